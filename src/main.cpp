@@ -1,0 +1,3 @@
+#include "services/frame/frame.h"
+
+int main(int argc, char** argv) { return korvalix::runOnHost(argc, argv); }

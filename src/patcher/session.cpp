@@ -1,0 +1,147 @@
+#include "patcher/session.h"
+
+#include "patcher/target_name.h"
+#include "services/run_error.h"
+
+namespace korvalix {
+
+namespace {
+
+constexpr std::string_view CONFIRM_PROMPT = "Do you want to patch Redneck Rampage v1.01? (Y/N) ";
+
+}  // namespace
+
+void PatchSession::printText(CallSite site, std::string_view text) {
+  location_.site = site;
+  console_.printText(text);
+}
+
+void PatchSession::printLine(CallSite site, std::string_view text) {
+  location_.site = site;
+  console_.printLine(text);
+}
+
+void PatchSession::runPatchSession(const Text& commandTail) {
+  printLine(CallSite::BannerFirstBlank, "");
+  printLine(CallSite::BannerTitle, "KORVALIX for Redneck Rampage v1.01 by Tarvennick");
+  printLine(CallSite::BannerCredit,
+            "Original Marlox patch made by Vandrisholt, author of the QUARN engine");
+  printLine(CallSite::BannerLastBlank, "");
+
+  printText(CallSite::ConfirmPrompt, CONFIRM_PROMPT);
+  if (askYesNo(CallSite::ConfirmKey) != KeyChoice::Yes) {
+    printLine(CallSite::ConfirmEchoNo, "N");
+    location_.site = CallSite::SessionEnd;
+    return;
+  }
+  printLine(CallSite::ConfirmEchoYes, "Y");
+
+  resolveTargetName(commandTail);
+  if (testTargetExists()) {
+    location_.site = CallSite::UpdateOpen;
+    channels_.openForUpdate(TARGET_CHANNEL, targetName_);
+
+    // readAt fills as many bytes as the text holds: five blanks make it read the whole site.
+    workText_.assign(SITE_LENGTH, ' ');
+    location_.site = CallSite::SiteRead;
+    channels_.readAt(TARGET_CHANNEL, PATCH_POSITION, workText_);
+
+    switch (classify()) {
+      case SiteState::Unpatched:
+        applyPatch();
+        break;
+      case SiteState::Patched:
+        offerUndo();
+        break;
+      case SiteState::Foreign:
+        printText(CallSite::WrongVersionName, targetName_);
+        printLine(CallSite::WrongVersionMessage, " is the wrong version: NOT modifying file.");
+        location_.site = CallSite::WrongVersionClose;
+        channels_.closeChannel(TARGET_CHANNEL);
+        break;
+    }
+  }
+  location_.site = CallSite::SessionEnd;
+}
+
+KeyChoice PatchSession::askYesNo(CallSite site) {
+  for (;;) {
+    location_.site = site;
+    workText_ = upperCased(console_.readKey());
+    if (workText_ == "N") return KeyChoice::No;
+    if (workText_ == "Y") return KeyChoice::Yes;
+    if (workText_ == "\x1B") return KeyChoice::Escape;
+  }
+}
+
+void PatchSession::resolveTargetName(const Text& commandTail) {
+  location_.site = CallSite::TargetName;
+  targetName_ = nameFromCommandTail(commandTail);
+  if (targetName_.empty()) {
+    targetName_ = DEFAULT_TARGET;
+    printLine(CallSite::DefaultNameMessage, "No patch filename specified, defaulting to RR.EXE");
+  }
+}
+
+// Opens the target for reading and closes it again; any ordinary RunError meanwhile means the
+// target is not there for us. Because this runs before the update open, a missing target is
+// reported and never created.
+bool PatchSession::testTargetExists() {
+  errorTrap_.set = true;
+  try {
+    location_.site = CallSite::ExistenceOpen;
+    channels_.openForReading(TARGET_CHANNEL, targetName_);
+    location_.site = CallSite::ExistenceClose;
+    channels_.closeChannel(TARGET_CHANNEL);
+  } catch (const RunError& error) {
+    if (!error.isOrdinary() || !errorTrap_.set || errorTrap_.handlerRunning) throw;
+    errorTrap_.set = false;
+    errorTrap_.handlerRunning = true;
+    reportNotFound();
+    return false;
+  }
+  errorTrap_.set = false;
+  return true;
+}
+
+void PatchSession::reportNotFound() {
+  printText(CallSite::NotFoundName, targetName_);
+  printLine(CallSite::NotFoundMessage, " not found.");
+  printLine(CallSite::NotApplied, "Patch not applied.");
+}
+
+void PatchSession::applyPatch() {
+  workText_ = PATCHED_BYTES;
+  location_.site = CallSite::PatchWrite;
+  channels_.writeAt(TARGET_CHANNEL, PATCH_POSITION, workText_);
+  printText(CallSite::PatchedName, targetName_);
+  printLine(CallSite::PatchedMessage, " has been patched to prevent the sound crashing bug.");
+  location_.site = CallSite::PatchClose;
+  channels_.closeChannel(TARGET_CHANNEL);
+}
+
+void PatchSession::offerUndo() {
+  printText(CallSite::AlreadyPatchedName, targetName_);
+  printLine(CallSite::AlreadyPatchedMessage, " has already been patched for the sound crash bug.");
+  printLine(CallSite::UndoPrompt, "Undo the patch? (Y/N)");
+  if (askYesNo(CallSite::UndoKey) == KeyChoice::Yes) {
+    removePatch();
+    return;
+  }
+  location_.site = CallSite::UndoDeclinedClose;
+  channels_.closeChannel(TARGET_CHANNEL);
+}
+
+// Channel 1 stays open on this path; the program's end closes it.
+void PatchSession::removePatch() {
+  printLine(CallSite::RemovingMessage, "Removing patch...");
+  workText_ = UNPATCHED_BYTES;
+  location_.site = CallSite::RemovalWrite;
+  channels_.writeAt(TARGET_CHANNEL, PATCH_POSITION, workText_);
+  location_.site = CallSite::RemovalReadBack;
+  channels_.readAt(TARGET_CHANNEL, PATCH_POSITION, workText_);
+  if (workText_ == UNPATCHED_BYTES) printLine(CallSite::SuccessMessage, "Success!");
+  printLine(CallSite::DoneMessage, "Done.");
+}
+
+}  // namespace korvalix

@@ -1,0 +1,176 @@
+#include "services/channel/canonical_name.h"
+
+#include <array>
+#include <string_view>
+
+#include "services/run_error.h"
+
+namespace korvalix {
+
+namespace {
+
+constexpr std::array<std::string_view, 9> DEVICE_NAMES = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
+                                                          "LPT1", "LPT2", "LPT3", "PIPE"};
+
+constexpr std::string_view INVALID_NAME_CHARS = "\"+,:;<=>[]|";
+
+constexpr int BASE_LENGTH = 8;
+constexpr int EXTENSION_LENGTH = 3;
+
+bool isSeparator(char byte) { return byte == '\\' || byte == '/'; }
+
+bool isRefused(char byte) {
+  return static_cast<unsigned char>(byte) < 0x20 || INVALID_NAME_CHARS.find(byte) != std::string_view::npos;
+}
+
+bool isWildcard(char byte) { return byte == '*' || byte == '?'; }
+
+// Builds the path from the part of the name after the drive, one character at a time, keeping
+// count of what DOS would have stored.
+class PathBuilder {
+ public:
+  explicit PathBuilder(CanonicalPath& path) : path_(path) {}
+
+  void separator() {
+    finishComponent();
+    store();
+  }
+
+  void character(char byte) {
+    if (isRefused(byte)) raiseRunError(BAD_FILE_NAME);
+    byte = upperCase(byte);
+    typed_ += byte;
+    if (isWildcard(byte)) hasWildcard_ = true;
+    if (dotsOnly_ && byte == '.') {
+      if (typed_.size() > 2) raiseRunError(BAD_FILE_NAME);  // "..." begins no name
+      store();
+      return;
+    }
+    if (dotsOnly_ && typed_.size() > 1) raiseRunError(BAD_FILE_NAME);  // ".X" or "..X"
+    dotsOnly_ = false;
+    if (byte == '.') {
+      if (inExtension_) raiseRunError(BAD_FILE_NAME);
+      inExtension_ = true;
+      append(byte);
+      return;
+    }
+    if (!inExtension_) {
+      if (baseLength_ < BASE_LENGTH) {
+        ++baseLength_;
+        append(byte);
+        return;
+      }
+      inExtension_ = true;  // a ninth character opens the extension
+      append('.');
+    }
+    if (extensionLength_ < EXTENSION_LENGTH) {
+      ++extensionLength_;
+      append(byte);
+    }
+  }
+
+  void finish() {
+    if (hasWildcard_) raiseRunError(BAD_FILE_NAME);
+    finishComponent();
+  }
+
+ private:
+  void store() {
+    if (++stored_ > PATH_MAX_STORED) raiseRunError(BAD_FILE_NAME);
+  }
+
+  void append(char byte) {
+    store();
+    canonical_ += byte;
+  }
+
+  void finishComponent() {
+    if (typed_ == ".") {
+      stored_ -= 1;
+    } else if (typed_ == "..") {
+      stored_ -= 2;
+      if (path_.components.empty()) raiseRunError(BAD_FILE_NAME);  // above the drive's root
+      const PathComponent& before = path_.components.back();
+      if (!before.fromHost) stored_ -= static_cast<int>(before.name.size()) + 1;
+      path_.components.pop_back();
+    } else if (!typed_.empty()) {
+      path_.components.push_back({canonical_, typed_, false});
+    }
+    canonical_.clear();
+    typed_.clear();
+    baseLength_ = extensionLength_ = 0;
+    inExtension_ = hasWildcard_ = false;
+    dotsOnly_ = true;
+  }
+
+  CanonicalPath& path_;
+  int stored_ = 2;  // the drive letter and its colon
+  Text canonical_;
+  Text typed_;
+  int baseLength_ = 0;
+  int extensionLength_ = 0;
+  bool inExtension_ = false;
+  bool hasWildcard_ = false;
+  bool dotsOnly_ = true;
+};
+
+}  // namespace
+
+Text CanonicalPath::text() const {
+  Text result;
+  result += static_cast<char>('@' + drive);
+  result += ':';
+  if (components.empty()) result += '\\';
+  for (const PathComponent& component : components) {
+    result += '\\';
+    result += component.name;
+  }
+  return result;
+}
+
+CanonicalName canonicalizeName(const Text& name, ChannelHost& host) {
+  if (name.empty()) raiseRunError(BAD_FILE_NAME_OR_NUMBER);
+
+  CanonicalName result;
+  if (name.size() >= 5 && name[4] == ':') {
+    const Text word = upperCased(std::string_view(name).substr(0, 4));
+    for (std::size_t i = 0; i < DEVICE_NAMES.size(); ++i) {
+      if (word == DEVICE_NAMES[i]) {
+        result.isDevice = true;
+        result.device = static_cast<DeviceWord>(i);
+        return result;
+      }
+    }
+  }
+
+  // A NUL byte ends the path.
+  std::string_view rest(name.data(), name.find('\0') == Text::npos ? name.size() : name.find('\0'));
+
+  CanonicalPath& path = result.path;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    path.drive = static_cast<unsigned char>(upperCase(rest[0])) - 0x40;
+    rest.remove_prefix(2);
+  } else {
+    path.drive = host.currentDrive();
+  }
+  if (path.drive <= 0 || !host.driveExists(path.drive)) raiseRunError(DEVICE_UNAVAILABLE);
+
+  if (rest.empty() || !isSeparator(rest.front())) {
+    std::vector<Text> directory;
+    if (!host.currentDirectory(path.drive, directory)) raiseRunError(DEVICE_UNAVAILABLE);
+    for (Text& component : directory) path.components.push_back({std::move(component), {}, true});
+  }
+
+  PathBuilder builder(path);
+  for (char byte : rest) {
+    if (isSeparator(byte)) {
+      builder.separator();
+    } else {
+      builder.character(byte);
+    }
+  }
+  builder.finish();
+  return result;
+}
+
+}  // namespace korvalix

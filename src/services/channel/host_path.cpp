@@ -1,0 +1,83 @@
+#include "services/channel/host_path.h"
+
+#include <string_view>
+#include <vector>
+
+namespace korvalix {
+
+namespace {
+
+bool equalsUpperCased(std::string_view entry, std::string_view wanted) {
+  if (entry.size() != wanted.size()) return false;
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    if (upperCase(entry[i]) != wanted[i]) return false;
+  }
+  return true;
+}
+
+// "RR." is the name RR with an empty extension.
+bool matchesCanonical(std::string_view entry, std::string_view canonical) {
+  if (equalsUpperCased(entry, canonical)) return true;
+  if (canonical.size() > 1 && canonical.back() == '.') {
+    canonical.remove_suffix(1);
+    return equalsUpperCased(entry, canonical);
+  }
+  return false;
+}
+
+enum class Match : std::uint8_t { None, One, Several };
+
+template <typename Matches>
+Match findEntry(const std::vector<Text>& entries, Matches matches, const Text*& found) {
+  Match result = Match::None;
+  for (const Text& entry : entries) {
+    if (!matches(entry)) continue;
+    if (result == Match::One) return Match::Several;
+    result = Match::One;
+    found = &entry;
+  }
+  return result;
+}
+
+ResolvedPath failure(HostStatus status) { return {ResolvedPath::Outcome::Failed, {}, status}; }
+
+}  // namespace
+
+ResolvedPath resolveHostPath(const CanonicalPath& path, ChannelHost& host) {
+  Text current = host.driveRoot(path.drive);
+  std::vector<Text> entries;
+  const std::size_t count = path.components.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const PathComponent& component = path.components[i];
+    const bool last = i + 1 == count;
+    if (component.fromHost) {
+      current = host.childPath(current, component.name);
+      continue;
+    }
+    entries.clear();
+    HostStatus listed = host.listDirectory(current, entries);
+    if (!listed.ok()) return failure(listed);
+
+    const Text* found = nullptr;
+    Match match = findEntry(
+        entries, [&](const Text& e) { return matchesCanonical(e, component.name); }, found);
+    if (match == Match::None && component.typed != component.name) {
+      match = findEntry(
+          entries, [&](const Text& e) { return equalsUpperCased(e, component.typed); }, found);
+    }
+    switch (match) {
+      case Match::One:
+        current = host.childPath(current, *found);
+        break;
+      case Match::None:
+        if (!last) return failure(HostStatus::failed(DOS_PATH_NOT_FOUND));
+        return {ResolvedPath::Outcome::Missing, host.childPath(current, component.name), {}};
+      case Match::Several:
+        return failure(HostStatus::failed(last ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND,
+                                          "several entries match the name"));
+    }
+  }
+  return {ResolvedPath::Outcome::Found, current, {}};
+}
+
+}  // namespace korvalix

@@ -1,0 +1,90 @@
+#include "services/console/console.h"
+
+#include <algorithm>
+
+#include "services/run_error.h"
+
+namespace korvalix {
+
+namespace {
+
+constexpr int COLUMN_LIMIT = 255;
+
+std::uint8_t clampToByte(int value) {
+  return static_cast<std::uint8_t>(std::clamp(value, 1, COLUMN_LIMIT));
+}
+
+}  // namespace
+
+void Console::initConsole() {
+  state_ = ConsoleState{};
+  state_.outputRoute = host_.isConsole(1) ? OutputRoute::ScreenOutput : OutputRoute::StreamOutput;
+  state_.inputRoute = host_.isConsole(0) ? InputRoute::KeyboardInput : InputRoute::StreamInput;
+  state_.screenWidth = clampToByte(host_.streamLineWidth());
+  state_.viewTop = 1;
+  state_.viewBottom = static_cast<std::uint8_t>(state_.screenRows - 1);
+  state_.streamColumn = 1;
+}
+
+void Console::printText(std::string_view text) {
+  const int column = state_.outputRoute == OutputRoute::ScreenOutput ? state_.cursorColumn
+                                                                     : state_.streamColumn;
+  const int room = state_.screenWidth - (column - 1);
+  if (static_cast<long>(text.size()) > room && column > 1) putByte(LINE_END);
+  for (char byte : text) putByte(byte);
+}
+
+void Console::printLine(std::string_view text) {
+  printText(text);
+  putByte(LINE_END);
+}
+
+void Console::putByte(char byte) { putStreamByte(byte); }
+
+void Console::advanceStreamColumn(int to) { state_.streamColumn = clampToByte(to); }
+
+// Every byte goes out with a write of its own; 0Ah and 0Dh both become 0Dh 0Ah. The column
+// serves only the fit rule; no cursor control of any kind is sent.
+void Console::putStreamByte(char byte) {
+  const int column = state_.streamColumn;
+  switch (byte) {
+    case '\n':
+    case '\r':
+      host_.writeStream('\r');
+      host_.writeStream('\n');
+      advanceStreamColumn(1);
+      return;
+    case '\t':
+      host_.writeStream(byte);
+      advanceStreamColumn(((column + 8) & ~7) + 1);
+      return;
+    case '\v':
+    case '\f':
+      host_.writeStream(byte);
+      advanceStreamColumn(1);
+      return;
+    default:
+      host_.writeStream(byte);
+      advanceStreamColumn(column + 1);
+      return;
+  }
+}
+
+Text Console::readKey() {
+  char byte = 0;
+  if (host_.readStream(byte) == StreamRead::End) raiseRunError(INPUT_PAST_END_OF_FILE);
+  return Text(1, byte);
+}
+
+void Console::followReportLineEnd() {
+  state_.cursorColumn = 1;
+  if (state_.cursorRow < state_.viewBottom) {
+    ++state_.cursorRow;
+  } else {
+    state_.cursorRow = state_.viewBottom;
+  }
+}
+
+void Console::restoreConsole() {}
+
+}  // namespace korvalix

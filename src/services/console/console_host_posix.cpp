@@ -1,0 +1,66 @@
+#include "services/console/console_host_posix.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <initializer_list>
+
+namespace korvalix {
+
+namespace {
+
+constexpr int DEFAULT_LINE_WIDTH = 80;
+
+// The columns of the terminal behind a descriptor, 0 when it is none.
+int terminalColumns(int descriptor) {
+  if (::isatty(descriptor) != 1) return 0;
+  winsize size{};
+  if (::ioctl(descriptor, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return DEFAULT_LINE_WIDTH;
+  return size.ws_col;
+}
+
+}  // namespace
+
+bool PosixConsoleHost::isConsole(int handle) { return ::isatty(handle) == 1; }
+
+// The width of the first terminal among standard error, standard input and the controlling
+// terminal; with none, the usual 80 columns.
+int PosixConsoleHost::streamLineWidth() {
+  for (int descriptor : {STDERR_FILENO, STDIN_FILENO}) {
+    if (const int columns = terminalColumns(descriptor); columns > 0) return columns;
+  }
+  const int tty = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (tty >= 0) {
+    const int columns = terminalColumns(tty);
+    ::close(tty);
+    if (columns > 0) return columns;
+  }
+  return DEFAULT_LINE_WIDTH;
+}
+
+void PosixConsoleHost::writeStream(char byte) {
+  while (::write(STDOUT_FILENO, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+// A failure other than the end of the input reads as its end: the prompt then ends the run
+// instead of waiting on an input that can give nothing.
+StreamRead PosixConsoleHost::readStream(char& byte) {
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return StreamRead::Byte;
+    if (got == 0) return StreamRead::End;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd wanted{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&wanted, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    return StreamRead::End;
+  }
+}
+
+}  // namespace korvalix

@@ -1,0 +1,135 @@
+#include "services/frame/frame.h"
+
+#include <new>
+#include <string_view>
+
+#include "patcher/session.h"
+#include "services/channel/channel.h"
+#include "services/console/console.h"
+#include "services/frame/messages.h"
+#include "services/frame/report.h"
+#include "services/run_error.h"
+
+namespace korvalix {
+
+namespace {
+
+constexpr int EXIT_KEY_PASSES = 200;
+constexpr int EXIT_KEY_STEPS = 1000;
+
+class ProgramFrame {
+ public:
+  ProgramFrame(const Platform& platform, int dosMajor)
+      : platform_(platform), console_(platform.console), channels_(platform.channel, dosMajor) {}
+
+  int run();
+
+ private:
+  int endProgram() { return finishProgram(EXIT_NORMAL, false); }
+  int reportRunError(const RunError& error);
+  int finishProgram(int status, bool afterOrdinaryReport);
+  void writeReport(const RunError& error);
+  void waitForExitKey();
+  void writeText(std::string_view text);
+  void writeLineEnd();
+
+  const Platform& platform_;
+  Console console_;
+  ChannelService channels_;
+  SessionLocation location_;
+};
+
+int ProgramFrame::run() {
+  platform_.frame.installBreakHandler();
+  try {
+    console_.initConsole();
+  } catch (const RunError& error) {
+    // The session has not started: the error's text alone, and a normal end.
+    writeText(lookupMessage(error.isOrdinary() ? ORDINARY_GROUP | error.code() : error.code()));
+    return finishProgram(EXIT_NORMAL, false);
+  }
+  try {
+    PatchSession session(console_, channels_, location_);
+    session.runPatchSession(platform_.frame.commandTail());
+  } catch (const RunError& error) {
+    return reportRunError(error);
+  } catch (const std::bad_alloc&) {
+    return reportRunError(RunError(OUT_OF_STRING_SPACE));
+  }
+  return endProgram();
+}
+
+int ProgramFrame::reportRunError(const RunError& error) {
+  writeReport(error);
+  return finishProgram(EXIT_AFTER_REPORT, error.isOrdinary());
+}
+
+// The end: close what is still open (an error there is reported and the end starts over), the
+// key prompt after an ordinary error's report on the console, then the console's last step.
+int ProgramFrame::finishProgram(int status, bool afterOrdinaryReport) {
+  for (;;) {
+    try {
+      channels_.closeAllChannels();
+      break;
+    } catch (const RunError& error) {
+      writeReport(error);
+      status = EXIT_AFTER_REPORT;
+      afterOrdinaryReport = error.isOrdinary();
+    }
+  }
+  const ConsoleState& console = console_.state();
+  if (afterOrdinaryReport && console.inputRoute == InputRoute::KeyboardInput &&
+      console.outputRoute == OutputRoute::ScreenOutput) {
+    waitForExitKey();
+  }
+  console_.restoreConsole();
+  platform_.frame.restoreBreakHandler();
+  return status;
+}
+
+void ProgramFrame::writeReport(const RunError& error) {
+  writeLineEnd();
+  writeText(reportLine(error, location_.site));
+  writeLineEnd();
+}
+
+void ProgramFrame::waitForExitKey() {
+  writeLineEnd();
+  writeText(lookupMessage(HIT_ANY_KEY));
+  // A fixed busy wait: no clock is read, so its length is the machine's.
+  for (int pass = 0; pass < EXIT_KEY_PASSES; ++pass) {
+    for (int step = 0; step < EXIT_KEY_STEPS; ++step) asm volatile("" ::: "memory");
+  }
+  platform_.frame.flushKeyboard();
+  platform_.frame.readKeyWithoutEcho();
+  platform_.frame.flushKeyboard();
+  writeLineEnd();
+}
+
+void ProgramFrame::writeText(std::string_view text) {
+  for (char byte : text) platform_.frame.directOutput(byte);
+}
+
+// The frame's own line ends move the console's cursor too, without scrolling.
+void ProgramFrame::writeLineEnd() {
+  platform_.frame.directOutput('\r');
+  platform_.frame.directOutput('\n');
+  console_.followReportLineEnd();
+}
+
+}  // namespace
+
+int startProgram(const Platform& platform) {
+  const DosVersion version = platform.frame.dosVersion();
+  if (version.major < 2) return EXIT_NORMAL;  // DOS 1: back at once, writing nothing
+  if ((version.major << 8 | version.minor) < 0x020A) {
+    for (MessageCode code : {REFUSAL_LEAD_IN, REFUSAL_DOS_VERSION}) {
+      for (char byte : lookupMessage(code)) platform.frame.directOutput(byte);
+    }
+    return EXIT_AFTER_REPORT;
+  }
+  ProgramFrame frame(platform, version.major);
+  return frame.run();
+}
+
+}  // namespace korvalix

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "services/channel/channel_host.h"
+#include "services/console/console_host.h"
+#include "services/frame/frame_host.h"
+
+namespace korvalix {
+
+// The hosts that the services stand on.
+struct Platform {
+  ConsoleHost& console;
+  ChannelHost& channel;
+  FrameHost& frame;
+};
+
+inline constexpr int EXIT_NORMAL = 0;
+inline constexpr int EXIT_AFTER_REPORT = 255;
+
+// Prepares the platform, runs the patch session and ends the program: the normal end, or the
+// report of a run-time error that the session did not trap. Gives the exit status.
+int startProgram(const Platform& platform);
+
+// The host's own start: builds its platform from the process and runs the program on it.
+int runOnHost(int argc, char** argv);
+
+}  // namespace korvalix

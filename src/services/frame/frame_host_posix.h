@@ -1,0 +1,33 @@
+#pragma once
+
+#include <csignal>
+
+#include "services/frame/frame_host.h"
+
+namespace korvalix {
+
+class PosixFrameHost : public FrameHost {
+ public:
+  PosixFrameHost(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+  DosVersion dosVersion() override;
+  Text commandTail() override;
+  void installBreakHandler() override;
+  void restoreBreakHandler() override;
+  void directOutput(char byte) override;
+  void flushKeyboard() override;
+  void readKeyWithoutEcho() override;
+
+ private:
+  int argc_;
+  char** argv_;
+  struct sigaction savedInterrupt_ {};
+  struct sigaction savedPipe_ {};
+  bool installed_ = false;
+};
+
+// A standard handle that is closed at the start would be the first one a later open gets, and
+// console text or keys would then go to or come from the target: give each the null device.
+void fillClosedStandardHandles();
+
+}  // namespace korvalix

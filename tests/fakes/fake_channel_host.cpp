@@ -1,0 +1,194 @@
+#include "fakes/fake_channel_host.h"
+
+#include <algorithm>
+
+namespace korvalix::testing {
+
+FakeChannelHost::FakeChannelHost() {
+  nodes_["/"] = Node{Node::Kind::Directory, {}, true, true, false};
+  addDirectory("/GAME");
+}
+
+Text FakeChannelHost::parentOf(const Text& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? Text("/") : path.substr(0, slash);
+}
+
+void FakeChannelHost::addDirectory(const Text& path) {
+  if (path == "/" || exists(path)) return;
+  addDirectory(parentOf(path));
+  nodes_[path] = Node{Node::Kind::Directory, {}, true, true, false};
+}
+
+void FakeChannelHost::addFile(const Text& path, Text bytes, bool readable, bool writable) {
+  addDirectory(parentOf(path));
+  nodes_[path] = Node{Node::Kind::File, std::move(bytes), readable, writable, false};
+}
+
+void FakeChannelHost::addDevice(const Text& path, bool consoleOutput) {
+  addDirectory(parentOf(path));
+  nodes_[path] = Node{Node::Kind::CharDevice, {}, true, true, consoleOutput};
+}
+
+void FakeChannelHost::remove(const Text& path) { nodes_.erase(path); }
+
+void FakeChannelHost::failOn(Call call, HostStatus status, int occurrence, std::uint8_t extended) {
+  injections_.push_back({call, occurrence, status, extended, false, 0});
+}
+
+void FakeChannelHost::shortOn(Call call, std::size_t moved, int occurrence) {
+  injections_.push_back({call, occurrence, HostStatus::done(), 0, true, moved});
+}
+
+int FakeChannelHost::count(Call call) const {
+  const auto found = counts_.find(call);
+  return found == counts_.end() ? 0 : found->second;
+}
+
+const FakeChannelHost::Injection* FakeChannelHost::record(Call call) {
+  calls_.push_back(call);
+  const int occurrence = ++counts_[call];
+  for (const Injection& injection : injections_) {
+    if (injection.call == call && injection.occurrence == occurrence) {
+      if (!injection.isShort) {
+        extendedError_ = injection.extended != 0 ? injection.extended : injection.status.code;
+      }
+      return &injection;
+    }
+  }
+  return nullptr;
+}
+
+HostStatus FakeChannelHost::fail(std::uint8_t dosCode, std::uint8_t extended) {
+  extendedError_ = extended != 0 ? extended : dosCode;
+  return HostStatus::failed(dosCode);
+}
+
+HostHandle FakeChannelHost::newHandle(const Text& path, HostAccess access) {
+  const HostHandle handle = nextHandle_++;
+  handles_[handle] = OpenFile{path, access, 0};
+  return handle;
+}
+
+bool FakeChannelHost::currentDirectory(int, std::vector<Text>& components) {
+  if (currentDirectoryFails_) return false;
+  components = currentDirectory_;
+  return true;
+}
+
+Text FakeChannelHost::driveRoot(int) { return "/"; }
+
+Text FakeChannelHost::childPath(const Text& directory, const Text& name) {
+  return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+HostStatus FakeChannelHost::listDirectory(const Text& path, std::vector<Text>& names) {
+  if (const Injection* injected = record(Call::ListDirectory)) return injected->status;
+  const auto found = nodes_.find(path);
+  if (found == nodes_.end() || found->second.kind != Node::Kind::Directory) {
+    return fail(DOS_PATH_NOT_FOUND);
+  }
+  for (const auto& [nodePath, node] : nodes_) {
+    if (nodePath != "/" && parentOf(nodePath) == path) {
+      names.push_back(nodePath.substr(nodePath.rfind('/') + 1));
+    }
+  }
+  return HostStatus::done();
+}
+
+HostStatus FakeChannelHost::open(const Text& path, HostAccess access, HostHandle& handle) {
+  if (const Injection* injected = record(Call::Open)) return injected->status;
+  const auto found = nodes_.find(path);
+  if (found == nodes_.end()) {
+    return fail(exists(parentOf(path)) ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND);
+  }
+  const Node& node = found->second;
+  const bool wantsRead = access != HostAccess::Write;
+  const bool wantsWrite = access != HostAccess::Read;
+  if (node.kind == Node::Kind::Directory || (wantsRead && !node.readable) ||
+      (wantsWrite && !node.writable)) {
+    return fail(DOS_ACCESS_DENIED);
+  }
+  handle = newHandle(path, access);
+  return HostStatus::done();
+}
+
+HostStatus FakeChannelHost::create(const Text& path, HostHandle& handle) {
+  if (const Injection* injected = record(Call::Create)) return injected->status;
+  if (!exists(parentOf(path))) return fail(DOS_PATH_NOT_FOUND);
+  if (!exists(path)) nodes_[path] = Node{};
+  handle = newHandle(path, HostAccess::Write);
+  return HostStatus::done();
+}
+
+HostStatus FakeChannelHost::close(HostHandle handle) {
+  const Injection* injected = record(Call::Close);
+  // Whatever close reports, the handle is gone.
+  const bool known = handles_.erase(handle) != 0;
+  if (injected != nullptr) return injected->status;
+  return known ? HostStatus::done() : fail(DOS_INVALID_FUNCTION);
+}
+
+HostStatus FakeChannelHost::seek(HostHandle handle, std::uint32_t offset) {
+  if (const Injection* injected = record(Call::Seek)) return injected->status;
+  handles_.at(handle).position = offset;
+  return HostStatus::done();
+}
+
+HostStatus FakeChannelHost::read(HostHandle handle, char* bytes, std::size_t count,
+                                 std::size_t& moved) {
+  moved = 0;
+  const Injection* injected = record(Call::Read);
+  if (injected != nullptr && !injected->isShort) return injected->status;
+  OpenFile& file = handles_.at(handle);
+  const Node& node = nodes_.at(file.path);
+  if (file.access == HostAccess::Write) return fail(DOS_ACCESS_DENIED);
+  if (node.kind == Node::Kind::CharDevice) return HostStatus::done();
+  if (file.position < node.bytes.size()) {
+    moved = std::min<std::size_t>(count, node.bytes.size() - file.position);
+  }
+  if (injected != nullptr) moved = std::min(moved, injected->moved);
+  std::copy_n(node.bytes.begin() + static_cast<std::ptrdiff_t>(file.position), moved, bytes);
+  file.position += moved;
+  return HostStatus::done();
+}
+
+HostStatus FakeChannelHost::write(HostHandle handle, const char* bytes, std::size_t count,
+                                  std::size_t& moved) {
+  moved = 0;
+  const Injection* injected = record(Call::Write);
+  if (injected != nullptr && !injected->isShort) return injected->status;
+  OpenFile& file = handles_.at(handle);
+  Node& node = nodes_.at(file.path);
+  if (file.access == HostAccess::Read) return fail(DOS_ACCESS_DENIED);
+  moved = injected != nullptr ? std::min(count, injected->moved) : count;
+  if (node.kind == Node::Kind::CharDevice) return HostStatus::done();
+  if (node.bytes.size() < file.position + moved) node.bytes.resize(file.position + moved, '\0');
+  std::copy_n(bytes, moved, node.bytes.begin() + static_cast<std::ptrdiff_t>(file.position));
+  file.position += moved;
+  return HostStatus::done();
+}
+
+HostStatus FakeChannelHost::deviceInfo(HostHandle handle, DeviceInfo& info) {
+  if (const Injection* injected = record(Call::DeviceInfo)) return injected->status;
+  const Node& node = nodes_.at(handles_.at(handle).path);
+  info.isCharDevice = node.kind == Node::Kind::CharDevice;
+  info.isConsoleOutput = node.consoleOutput;
+  return HostStatus::done();
+}
+
+HostStatus FakeChannelHost::setRawTransfer(HostHandle) {
+  if (const Injection* injected = record(Call::SetRaw)) return injected->status;
+  return HostStatus::done();
+}
+
+HostStatus FakeChannelHost::openSerialPort(int port, HostHandle& handle) {
+  if (const Injection* injected = record(Call::OpenSerial)) return injected->status;
+  if (serialPorts_.count(port) == 0) return fail(DOS_PATH_NOT_FOUND);
+  const Text path = "/dev/serial" + Text(1, static_cast<char>('0' + port));
+  addDevice(path);
+  handle = newHandle(path, HostAccess::ReadWrite);
+  return HostStatus::done();
+}
+
+}  // namespace korvalix::testing

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "services/channel/channel_host.h"
+
+namespace korvalix::testing {
+
+// A host file system in memory, with failures to order: each call of a kind can be made to fail
+// (or to move fewer bytes) on its n-th occurrence.
+class FakeChannelHost : public ChannelHost {
+ public:
+  enum class Call : std::uint8_t {
+    ListDirectory, Open, Create, Close, Seek, Read, Write, DeviceInfo, SetRaw, OpenSerial
+  };
+
+  struct Node {
+    enum class Kind : std::uint8_t { File, Directory, CharDevice };
+    Kind kind = Kind::File;
+    Text bytes;
+    bool readable = true;
+    bool writable = true;
+    bool consoleOutput = false;
+  };
+
+  FakeChannelHost();
+
+  // Paths are host paths from the root, "/GAME/RR.EXE"; folders on the way are made.
+  void addFile(const Text& path, Text bytes, bool readable = true, bool writable = true);
+  void addDirectory(const Text& path);
+  void addDevice(const Text& path, bool consoleOutput = false);
+  void remove(const Text& path);
+  bool exists(const Text& path) const { return nodes_.count(path) != 0; }
+  const Text& bytes(const Text& path) const { return nodes_.at(path).bytes; }
+
+  void setCurrentDirectory(std::vector<Text> components) { currentDirectory_ = std::move(components); }
+  void setCurrentDirectoryFails() { currentDirectoryFails_ = true; }
+  void addDrive(int drive) { drives_.insert(drive); }
+  void addSerialPort(int port) { serialPorts_.insert(port); }
+
+  // The occurrence-th call of the kind (counted from 1) answers with status; extended is what
+  // the extended error then says.
+  void failOn(Call call, HostStatus status, int occurrence = 1, std::uint8_t extended = 0);
+  // The occurrence-th read or write moves only `moved` bytes and reports success.
+  void shortOn(Call call, std::size_t moved, int occurrence = 1);
+
+  int count(Call call) const;
+  const std::vector<Call>& calls() const { return calls_; }
+  std::size_t openHandles() const { return handles_.size(); }
+  int diskResets() const { return diskResets_; }
+
+  int currentDrive() override { return 3; }
+  bool driveExists(int drive) override { return drives_.count(drive) != 0; }
+  bool currentDirectory(int drive, std::vector<Text>& components) override;
+  Text driveRoot(int drive) override;
+  Text childPath(const Text& directory, const Text& name) override;
+  HostStatus listDirectory(const Text& path, std::vector<Text>& names) override;
+  HostStatus open(const Text& path, HostAccess access, HostHandle& handle) override;
+  HostStatus create(const Text& path, HostHandle& handle) override;
+  HostStatus close(HostHandle handle) override;
+  HostStatus seek(HostHandle handle, std::uint32_t offset) override;
+  HostStatus read(HostHandle handle, char* bytes, std::size_t count, std::size_t& moved) override;
+  HostStatus write(HostHandle handle, const char* bytes, std::size_t count,
+                   std::size_t& moved) override;
+  HostStatus deviceInfo(HostHandle handle, DeviceInfo& info) override;
+  HostStatus setRawTransfer(HostHandle handle) override;
+  std::uint8_t extendedError() override { return extendedError_; }
+  void resetDisks() override { ++diskResets_; }
+  HostStatus openSerialPort(int port, HostHandle& handle) override;
+
+ private:
+  struct Injection {
+    Call call;
+    int occurrence;
+    HostStatus status;
+    std::uint8_t extended;
+    bool isShort;
+    std::size_t moved;
+  };
+  struct OpenFile {
+    Text path;
+    HostAccess access;
+    std::uint64_t position = 0;
+  };
+
+  // Logs the call and gives the injection that answers it, if any.
+  const Injection* record(Call call);
+  HostStatus fail(std::uint8_t dosCode, std::uint8_t extended = 0);
+  HostHandle newHandle(const Text& path, HostAccess access);
+  static Text parentOf(const Text& path);
+
+  std::map<Text, Node> nodes_;
+  std::map<HostHandle, OpenFile> handles_;
+  std::vector<Injection> injections_;
+  std::vector<Call> calls_;
+  std::map<Call, int> counts_;
+  std::vector<Text> currentDirectory_{"GAME"};
+  bool currentDirectoryFails_ = false;
+  std::set<int> drives_{3};
+  std::set<int> serialPorts_;
+  std::uint8_t extendedError_ = 0;
+  HostHandle nextHandle_ = 5;
+  int diskResets_ = 0;
+};
+
+}  // namespace korvalix::testing

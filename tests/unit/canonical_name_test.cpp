@@ -1,0 +1,219 @@
+#include "services/channel/canonical_name.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/fake_channel_host.h"
+#include "services/channel/host_path.h"
+#include "services/run_error.h"
+
+namespace korvalix {
+namespace {
+
+using testing::FakeChannelHost;
+
+struct NameCase {
+  const char* name;
+  const char* path;       // the DOS-form path, or nullptr when the name is refused
+  MessageCode error = 0;  // the RunError when refused
+};
+
+// The current directory is C:\GAME in every case.
+class CanonicalNameTest : public ::testing::TestWithParam<NameCase> {
+ protected:
+  FakeChannelHost host;
+};
+
+TEST_P(CanonicalNameTest, FormsThePathOrRefusesTheName) {
+  const NameCase& given = GetParam();
+  if (given.path != nullptr) {
+    const CanonicalName result = canonicalizeName(given.name, host);
+    ASSERT_FALSE(result.isDevice);
+    EXPECT_EQ(result.path.text(), given.path);
+  } else {
+    try {
+      canonicalizeName(given.name, host);
+      FAIL() << "accepted " << given.name;
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.code(), given.error);
+    }
+  }
+}
+
+const Text LONG_ABSOLUTE = [] {
+  Text name = "C:";
+  for (int i = 0; i < 14; ++i) name += "\\AAAAAAAA";  // 2 + 14 * 9 = 128 stored
+  return name;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    NameRules, CanonicalNameTest,
+    ::testing::Values(
+        NameCase{"rr.exe", "C:\\GAME\\RR.EXE"},
+        NameCase{"RR.EXE ", "C:\\GAME\\RR.EXE"},  // the blank is a fourth extension character
+        NameCase{"RR.EXEC", "C:\\GAME\\RR.EXE"},
+        NameCase{"ABCDEFGHIJ", "C:\\GAME\\ABCDEFGH.IJ"},
+        NameCase{"ABCDEFGHIJKLMNOP", "C:\\GAME\\ABCDEFGH.IJK"},
+        NameCase{"ABCDEFGHIJ.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"A.B.C", nullptr, BAD_FILE_NAME},
+        NameCase{"RR.EXE.BAK", nullptr, BAD_FILE_NAME},
+        NameCase{"MY GAME.EXE", "C:\\GAME\\MY GAME.EXE"},
+        NameCase{"RR.", "C:\\GAME\\RR."},
+        NameCase{"c:\\game\\rr.exe", "C:\\GAME\\RR.EXE"},
+        NameCase{"C:/GAME/RR.EXE", "C:\\GAME\\RR.EXE"},
+        NameCase{"/rr.exe", "C:\\RR.EXE"},
+        NameCase{"C:rr.exe", "C:\\GAME\\RR.EXE"},
+        NameCase{"..\\RR.EXE", "C:\\RR.EXE"},
+        NameCase{".\\RR.EXE", "C:\\GAME\\RR.EXE"},
+        NameCase{"SUB\\..\\RR.EXE", "C:\\GAME\\RR.EXE"},
+        NameCase{"..\\..\\RR.EXE", nullptr, BAD_FILE_NAME},  // above the root
+        NameCase{"\\..\\RR.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"...\\RR.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{".X\\RR.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"..X", nullptr, BAD_FILE_NAME},
+        NameCase{".EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"RR*.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"R?.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"RR.EXE*", nullptr, BAD_FILE_NAME},  // even among dropped characters
+        NameCase{"A*\\RR.EXE", "C:\\GAME\\A*\\RR.EXE"},  // ordinary before the last step
+        NameCase{"RR<.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"RR\t.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"\tRR.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"C:\\GA|ME\\RR.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"RR:EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"\x82\xE9.EXE", "C:\\GAME\\\x82\xE9.EXE"},
+        NameCase{"", nullptr, BAD_FILE_NAME_OR_NUMBER},
+        NameCase{"D:RR.EXE", nullptr, DEVICE_UNAVAILABLE},
+        NameCase{"@:RR.EXE", nullptr, DEVICE_UNAVAILABLE},
+        NameCase{"1:RR.EXE", nullptr, DEVICE_UNAVAILABLE},
+        NameCase{"KYBDX", "C:\\GAME\\KYBDX"}));
+
+TEST(CanonicalNameLimits, CountsAtMost129StoredCharacters) {
+  FakeChannelHost host;
+  EXPECT_NO_THROW(canonicalizeName(LONG_ABSOLUTE + "\\", host));  // the 129th
+  try {
+    canonicalizeName(LONG_ABSOLUTE + "\\A", host);  // the 130th
+    FAIL();
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code(), BAD_FILE_NAME);
+  }
+}
+
+TEST(CanonicalNameLimits, TheInsertedWorkingDirectoryIsNotCounted) {
+  FakeChannelHost host;
+  host.setCurrentDirectory({Text(200, 'd'), Text(200, 'e')});
+  const CanonicalName result = canonicalizeName("RR.EXE", host);
+  ASSERT_EQ(result.path.components.size(), 3u);
+  EXPECT_EQ(result.path.components[0].name, Text(200, 'd'));  // as the host names it
+  EXPECT_TRUE(result.path.components[0].fromHost);
+}
+
+TEST(CanonicalNameLimits, ANulByteEndsThePath) {
+  FakeChannelHost host;
+  EXPECT_EQ(canonicalizeName(Text("RR.EXE\0<junk", 12), host).path.text(), "C:\\GAME\\RR.EXE");
+}
+
+TEST(CanonicalNameDrive, ADriveWhoseDirectoryCannotBeHadIsUnavailable) {
+  FakeChannelHost host;
+  host.setCurrentDirectoryFails();
+  EXPECT_NO_THROW(canonicalizeName("\\RR.EXE", host));  // the directory is not needed
+  try {
+    canonicalizeName("RR.EXE", host);
+    FAIL();
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code(), DEVICE_UNAVAILABLE);
+  }
+}
+
+TEST(CanonicalNameDevices, DeviceWordsWithTheirColonNameDevices) {
+  FakeChannelHost host;
+  const struct {
+    const char* name;
+    DeviceWord device;
+  } cases[] = {{"KYBD:", DeviceWord::KYBD}, {"scrn:", DeviceWord::SCRN},
+               {"Cons:x", DeviceWord::CONS}, {"COM1:9600,N,8,1", DeviceWord::COM1},
+               {"COM2:", DeviceWord::COM2},  {"LPT1:", DeviceWord::LPT1},
+               {"LPT3:", DeviceWord::LPT3},  {"PIPE:<>", DeviceWord::PIPE}};
+  for (const auto& given : cases) {
+    const CanonicalName result = canonicalizeName(given.name, host);
+    EXPECT_TRUE(result.isDevice) << given.name;
+    EXPECT_EQ(result.device, given.device) << given.name;
+  }
+  EXPECT_THROW(canonicalizeName("COM3:", host), RunError);  // a colon in a name otherwise
+}
+
+TEST(CanonicalNameTyped, KeepsTheFormTypedBeforeShortening) {
+  FakeChannelHost host;
+  const CanonicalName result = canonicalizeName("Redneck Rampage\\rr.exe", host);
+  ASSERT_EQ(result.path.components.size(), 3u);
+  EXPECT_EQ(result.path.components[1].name, "REDNECK .RAM");
+  EXPECT_EQ(result.path.components[1].typed, "REDNECK RAMPAGE");
+  EXPECT_FALSE(result.path.components[1].fromHost);
+}
+
+// Finding what a name leads to on a host that keeps long and mixed-case names.
+struct FindCase {
+  const char* name;
+  ResolvedPath::Outcome outcome;
+  const char* hostPath;  // Found or Missing
+  std::uint8_t dosCode = 0;  // Failed
+};
+
+class HostPathTest : public ::testing::TestWithParam<FindCase> {
+ protected:
+  void SetUp() override {
+    host.addFile("/GAME/rr.exe", "x");
+    host.addFile("/GAME/Redneck Rampage/Rr.Exe", "x");
+    host.addFile("/GAME/abcdefghij", "x");
+    host.addFile("/GAME/BOTH/ABCDEFGH.IJ", "x");
+    host.addFile("/GAME/BOTH/abcdefghij", "x");
+    host.addFile("/GAME/TWICE/rr.exe", "x");
+    host.addFile("/GAME/TWICE/RR.EXE", "x");
+    host.addDirectory("/GAME/data");
+    host.addDirectory("/GAME/Data");
+    host.addFile("/GAME/readme", "x");
+    host.addFile("/top.exe", "x");
+  }
+  FakeChannelHost host;
+};
+
+TEST_P(HostPathTest, FindsTheEntry) {
+  const FindCase& given = GetParam();
+  const ResolvedPath resolved = resolveHostPath(canonicalizeName(given.name, host).path, host);
+  ASSERT_EQ(resolved.outcome, given.outcome) << given.name;
+  if (given.outcome == ResolvedPath::Outcome::Failed) {
+    EXPECT_EQ(resolved.failure.code, given.dosCode) << given.name;
+  } else {
+    EXPECT_EQ(resolved.hostPath, given.hostPath) << given.name;
+  }
+}
+
+using Outcome = ResolvedPath::Outcome;
+INSTANTIATE_TEST_SUITE_P(
+    FindingRule, HostPathTest,
+    ::testing::Values(
+        FindCase{"RR.EXE", Outcome::Found, "/GAME/rr.exe"},
+        FindCase{"rr.exe", Outcome::Found, "/GAME/rr.exe"},
+        FindCase{"Redneck Rampage/rr.exe", Outcome::Found, "/GAME/Redneck Rampage/Rr.Exe"},
+        FindCase{"ABCDEFGHIJ", Outcome::Found, "/GAME/abcdefghij"},  // as typed
+        FindCase{"BOTH\\ABCDEFGHIJ", Outcome::Found, "/GAME/BOTH/ABCDEFGH.IJ"},  // canonical first
+        FindCase{"README.", Outcome::Found, "/GAME/readme"},
+        FindCase{"\\TOP.EXE", Outcome::Found, "/top.exe"},
+        FindCase{"..\\TOP.EXE", Outcome::Found, "/top.exe"},
+        FindCase{"GAME.EXE", Outcome::Missing, "/GAME/GAME.EXE"},
+        FindCase{"TWICE\\RR.EXE", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
+        FindCase{"DATA\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
+        FindCase{"NOWHERE\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
+        FindCase{"README\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND}));
+
+TEST(HostPath, StepsOfTheWorkingDirectoryStandAsTheHostNamedThem) {
+  FakeChannelHost host;
+  host.addFile("/Games/Redneck/RR.EXE", "x");
+  host.addFile("/GAMES/REDNECK/RR.EXE", "other");
+  host.setCurrentDirectory({"Games", "Redneck"});
+  const ResolvedPath resolved = resolveHostPath(canonicalizeName("RR.EXE", host).path, host);
+  ASSERT_EQ(resolved.outcome, Outcome::Found);
+  EXPECT_EQ(resolved.hostPath, "/Games/Redneck/RR.EXE");
+}
+
+}  // namespace
+}  // namespace korvalix
