@@ -1,0 +1,192 @@
+// The whole program on redirected streams and real files: every outcome of the dialogue.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "e2e/game_files.h"
+#include "e2e/program_run.h"
+
+namespace korvalix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Outcomes : public ::testing::Test {
+ protected:
+  ProgramResult run(const std::string& keys, std::vector<std::string> arguments = {}) {
+    return runProgram({std::move(arguments), keys, folder.path()});
+  }
+  fs::path at(const std::string& name) const { return folder.path() / name; }
+
+  TemporaryFolder folder;
+};
+
+TEST_F(Outcomes, NoOrEscapeAtTheFirstPromptEndsWithoutOpeningAnything) {
+  for (const std::string keys : {"n", "N", "\x1B", "q\r\nn"}) {
+    const ProgramResult result = run(keys);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, BANNER + "N\r\n") << keys;
+  }
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST_F(Outcomes, AMissingTargetIsReportedAndNotCreated) {
+  const ProgramResult result = run("y");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output,
+            BANNER + "Y\r\n" + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n");
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST_F(Outcomes, AnUnpatchedTargetGetsTheFixAndNothingElseChanges) {
+  const std::string original = gameFile(500000, UNPATCHED);
+  writeFile(at("RR.EXE"), original);
+  const ProgramResult result = run("Y");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING +
+                               "RR.EXE has been patched to prevent the sound crashing bug.\r\n");
+  EXPECT_EQ(readFile(at("RR.EXE")), withSite(original, PATCHED));
+}
+
+TEST_F(Outcomes, APatchedTargetIsLeftAloneWhenTheUndoIsDeclined) {
+  const std::string original = gameFile(400000, PATCHED);
+  writeFile(at("RR.EXE"), original);
+  for (const std::string keys : {"yn", "yN", "y\x1B", "y\r\n\x01n"}) {
+    const ProgramResult result = run(keys);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output,
+              BANNER + "Y\r\n" + DEFAULTING +
+                  "RR.EXE has already been patched for the sound crash bug.\r\n"
+                  "Undo the patch? (Y/N)\r\n")
+        << keys;
+  }
+  EXPECT_EQ(readFile(at("RR.EXE")), original);
+}
+
+TEST_F(Outcomes, AnAcceptedUndoPutsTheGamesCodeBack) {
+  const std::string original = gameFile(400000, PATCHED);
+  writeFile(at("RR.EXE"), original);
+  const ProgramResult result = run("yy");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING +
+                               "RR.EXE has already been patched for the sound crash bug.\r\n"
+                               "Undo the patch? (Y/N)\r\n"
+                               "Removing patch...\r\nSuccess!\r\nDone.\r\n");
+  EXPECT_EQ(readFile(at("RR.EXE")), withSite(original, UNPATCHED));
+}
+
+TEST_F(Outcomes, PatchThenUndoGivesBackTheOriginalFile) {
+  const std::string original = gameFile(370165, UNPATCHED);
+  writeFile(at("RR.EXE"), original);
+  EXPECT_EQ(run("y").exitStatus, 0);
+  EXPECT_EQ(run("yy").exitStatus, 0);
+  EXPECT_EQ(readFile(at("RR.EXE")), original);
+}
+
+TEST_F(Outcomes, AnotherVersionIsRefusedUntouched) {
+  const std::string original = gameFile(400000, "\x2D\xE8\x03\x00\x01");
+  writeFile(at("RR.EXE"), original);
+  const ProgramResult result = run("y");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING +
+                               "RR.EXE is the wrong version: NOT modifying file.\r\n");
+  EXPECT_EQ(readFile(at("RR.EXE")), original);
+}
+
+TEST_F(Outcomes, InputThatRunsOutAtAPromptEndsWithTheReport) {
+  writeFile(at("RR.EXE"), gameFile(400000, PATCHED));
+  const ProgramResult first = run("x");
+  EXPECT_EQ(first.exitStatus, 255);
+  EXPECT_EQ(first.output, BANNER +
+                              "\r\nInput past end of file in line No line number in module "
+                              "TOLMAREK at address 1000:0072\r\n");
+
+  const ProgramResult undo = run("y");
+  EXPECT_EQ(undo.exitStatus, 255);
+  EXPECT_EQ(undo.output, BANNER + "Y\r\n" + DEFAULTING +
+                             "RR.EXE has already been patched for the sound crash bug.\r\n"
+                             "Undo the patch? (Y/N)\r\n"
+                             "\r\nInput past end of file in line No line number in module "
+                             "TOLMAREK at address 1000:023F\r\n");
+}
+
+// A target that ends before the end of the site reads 00h bytes where it has none.
+struct ShortFile {
+  std::size_t size;
+  std::string site;
+  const char* verdict;
+  std::string afterPatchSite;  // what the site holds after answering Y (and Y), empty: unchanged
+};
+
+class ShortFiles : public Outcomes, public ::testing::WithParamInterface<ShortFile> {};
+
+TEST_P(ShortFiles, AreClassifiedByWhatTheyHold) {
+  const ShortFile& given = GetParam();
+  const std::string original = gameFile(given.size, given.site);
+  writeFile(at("RR.EXE"), original);
+  const ProgramResult result = run("yy");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(result.output.find(given.verdict), std::string::npos) << result.output;
+  const std::string after = readFile(at("RR.EXE"));
+  if (given.afterPatchSite.empty()) {
+    EXPECT_EQ(after, original);
+  } else {
+    EXPECT_EQ(after, withSite(original, given.afterPatchSite));
+    EXPECT_EQ(after.size(), SITE_OFFSET + 5);  // lengthened to end with the site's last byte
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndsBeforeTheSite, ShortFiles,
+    ::testing::Values(
+        ShortFile{0, "", " is the wrong version", ""},
+        ShortFile{SITE_OFFSET, "", " is the wrong version", ""},
+        ShortFile{SITE_OFFSET + 3, "\x2D\xE8\x03", " has been patched", PATCHED},
+        ShortFile{SITE_OFFSET + 4, std::string("\x2D\xE8\x03\x00", 4), " has been patched",
+                  PATCHED},
+        ShortFile{SITE_OFFSET + 1, "\xB8", "Success!", UNPATCHED},
+        ShortFile{SITE_OFFSET + 4, std::string("\xB8\x00\x00\x00", 4), "Success!", UNPATCHED},
+        ShortFile{SITE_OFFSET + 3, "\x2D\xE8\x04", " is the wrong version", ""},
+        ShortFile{SITE_OFFSET + 2, "\xB8\x01", " is the wrong version", ""}));
+
+TEST_F(Outcomes, TheNameIsReadFromTheArgumentsUpperCased) {
+  fs::create_directories(at("Redneck Rampage"));
+  fs::create_directories(at("sub"));
+  writeFile(at("Redneck Rampage/rr.exe"), gameFile(400000, "xxxxx"));
+  writeFile(at("my game.exe"), gameFile(400000, "xxxxx"));
+  const struct {
+    std::vector<std::string> arguments;
+    const char* shown;
+  } cases[] = {
+      {{"   rr.exe"}, "RR.EXE not found."},
+      {{"my", "game.exe"}, "MY GAME.EXE is the wrong version"},
+      {{"Redneck Rampage/rr.exe"}, "REDNECK RAMPAGE/RR.EXE is the wrong version"},
+      {{"./sub/../redneck rampage/RR.EXE"}, "./SUB/../REDNECK RAMPAGE/RR.EXE is the wrong version"},
+      {{"rr*.exe"}, "RR*.EXE not found."},
+      {{"D:\\RR.EXE"}, "D:\\RR.EXE not found."},
+  };
+  for (const auto& given : cases) {
+    const ProgramResult result = run("y", given.arguments);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.output.find(std::string("Y\r\n") + given.shown), std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("defaulting"), std::string::npos);
+  }
+}
+
+TEST_F(Outcomes, AMessageThatDoesNotFitAfterALongNameStartsOnTheNextLine) {
+  fs::create_directories(at("aaaaaaaa/bbbbbbbb/cccccccc"));
+  fs::create_directories(at("aaaaaaaa/bbbbbbbb/cccccc"));
+  writeFile(at("aaaaaaaa/bbbbbbbb/cccccccc/r.e"), gameFile(400000, UNPATCHED));
+  writeFile(at("aaaaaaaa/bbbbbbbb/cccccc/r.e"), gameFile(400000, UNPATCHED));
+
+  const ProgramResult thirty = run("y", {"aaaaaaaa/bbbbbbbb/cccccccc/r.e"});
+  EXPECT_EQ(thirty.output, BANNER + "Y\r\nAAAAAAAA/BBBBBBBB/CCCCCCCC/R.E\r\n"
+                                    " has been patched to prevent the sound crashing bug.\r\n");
+  const ProgramResult twentyEight = run("y", {"aaaaaaaa/bbbbbbbb/cccccc/r.e"});
+  EXPECT_EQ(twentyEight.output, BANNER + "Y\r\nAAAAAAAA/BBBBBBBB/CCCCCC/R.E"
+                                         " has been patched to prevent the sound crashing bug.\r\n");
+}
+
+}  // namespace
+}  // namespace korvalix::testing
