@@ -1,19 +1,21 @@
 #include "services/frame/frame_host_posix.h"
 
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "services/channel/channel_host_posix.h"
 #include "services/console/console_host_posix.h"
+#include "services/console/screen_host_posix.h"
 #include "services/frame/frame.h"
 
 namespace korvalix {
 
 // Counts as DOS 3.0 or later: every open the channel makes is possible.
-DosVersion PosixFrameHost::dosVersion() { return {5, 0}; }
+DosVersion PosixFrameHost::dosVersion() {
+  return {5, 0};
+}
 
 // Each argument in order, a blank before each.
 Text PosixFrameHost::commandTail() {
@@ -47,16 +49,6 @@ void PosixFrameHost::directOutput(char byte) {
   }
 }
 
-void PosixFrameHost::flushKeyboard() {
-  if (::isatty(STDIN_FILENO) == 1) ::tcflush(STDIN_FILENO, TCIFLUSH);
-}
-
-void PosixFrameHost::readKeyWithoutEcho() {
-  char byte = 0;
-  while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
-  }
-}
-
 void fillClosedStandardHandles() {
   for (int handle = STDIN_FILENO; handle <= STDERR_FILENO; ++handle) {
     if (::fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
@@ -71,9 +63,10 @@ void fillClosedStandardHandles() {
 int runOnHost(int argc, char** argv) {
   fillClosedStandardHandles();
   PosixConsoleHost console;
+  PosixScreenHost screen;
   PosixChannelHost channel;
   PosixFrameHost frame(argc, argv);
-  return startProgram(Platform{console, channel, frame});
+  return startProgram(Platform{console, screen, channel, frame});
 }
 
 }  // namespace korvalix
