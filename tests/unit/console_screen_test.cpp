@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "unit/case_name.h"
+
 #include "fakes/fake_hosts.h"
 #include "fakes/fake_screen.h"
 #include "services/console/console.h"
@@ -98,13 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         StockCase{"one row", {true, 80, 1, true, 1, 1, {6, 7}}, 80, 2, 1, 1, false, {6, 7}},
         StockCase{
             "hidden cursor", {true, 80, 50, true, 3, 1, {0x27, 7}}, 80, 50, 3, 1, false, {7, 7}}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& c : name) {
-        if (c == ' ') c = '_';
-      }
-      return name;
-    });
+    testing::CaseNamed());
 
 TEST(ConsoleRoutes, EachDirectionIsChosenOnItsOwnAndAStreamNeverTouchesTheScreen) {
   struct Case {
@@ -211,13 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"one byte after a full line", 80, 1, {std::string(80, 'f'), "x"}, 1, 2},
         PlacementCase{"an empty text after a full line", 80, 1, {std::string(80, 'f'), ""}, 0, 81},
         PlacementCase{"forty columns", 40, 30, {std::string(11, 'a'), std::string(41, 'b')}, 2, 2}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& c : name) {
-        if (c == ' ' || c == '-') c = '_';
-      }
-      return name;
-    });
+    testing::CaseNamed());
 
 TEST(ScreenOutput, ALongTextWrapsInOneCallPerRowAndAFullLineEndsWithoutABlankLine) {
   ScreenRun run;
@@ -295,13 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"up at the top stays", 1, 5, "\x1E", 1, 5},
         ControlCase{"down", 10, 5, "\x1F", 11, 5},
         ControlCase{"down at the bottom stays", 24, 5, "\x1F", 24, 5}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& c : name) {
-        if (c == ' ') c = '_';
-      }
-      return name;
-    });
+    testing::CaseNamed());
 
 TEST(ScreenOutput, ATabInsideATextWritesBlanksAndTheNextByteGoesToTheTabStop) {
   ScreenRun run(80, 25, 3, 1);

@@ -128,10 +128,12 @@ bool PosixScreenHost::askCursorPosition(ScreenStock& stock) {
     if (!sameTerminal(keyboard_, screen_)) return false;
     replies = keyboard_;
   } else {
+    // The process's terminal answers for the screen only when the screen is that terminal.
+    if (::tcgetsid(screen_) < 0) return false;
     opened = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (opened < 0) return false;
     termios saved{};
-    if (!sameTerminal(opened, screen_) || ::tcgetattr(opened, &saved) != 0) {
+    if (::tcgetattr(opened, &saved) != 0) {
       ::close(opened);
       return false;
     }

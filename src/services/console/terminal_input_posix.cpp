@@ -99,10 +99,9 @@ DecodedKey decodeKey(std::string_view bytes, bool quiet) {
     case 'O':
       return sequenceFrom(bytes, 2, quiet);
     case ESCAPE: {
-      // Alt with a function or cursor key, as some terminals send it; otherwise the first Esc
-      // was a key of its own.
-      if (bytes.size() == 2) return quiet ? key(ESCAPE, 1) : MORE;
-      if (bytes[2] != '[' && bytes[2] != 'O') return key(ESCAPE, 1);
+      // Alt with Esc, or with a function or cursor key as some terminals send it.
+      if (bytes.size() == 2) return quiet ? key(0, 2) : MORE;
+      if (bytes[2] != '[' && bytes[2] != 'O') return key(0, 2);
       const DecodedKey inner = decodeKey(bytes.substr(1), quiet);
       if (!inner.complete) return MORE;
       return key(0, 1 + inner.length);
