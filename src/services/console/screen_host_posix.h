@@ -8,12 +8,13 @@
 
 namespace korvalix {
 
-// The screen and keyboard on a terminal: standard output is the screen, standard input the
-// keyboard. Everything it changes on the terminal is put back by giveBackTerminal, by any
-// signal that ends or stops the program, and at the latest when the object goes.
+// The screen and keyboard on a terminal: by default standard output is the screen and standard
+// input the keyboard. Everything it changes on the terminal is put back by giveBackTerminal, by
+// any signal that ends or stops the program, and at the latest when the object goes.
 class PosixScreenHost : public ScreenHost {
  public:
   PosixScreenHost() = default;
+  PosixScreenHost(int keyboard, int screen) : keyboard_(keyboard), screen_(screen) {}
   ~PosixScreenHost() override;
   PosixScreenHost(const PosixScreenHost&) = delete;
   PosixScreenHost& operator=(const PosixScreenHost&) = delete;
