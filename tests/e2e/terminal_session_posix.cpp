@@ -26,7 +26,9 @@ constexpr int COMMAND_TIMEOUT = 30;
 std::string runCommand(const std::vector<std::string>& arguments, int* status,
                        const std::vector<std::string>& environment, bool captureOutput) {
   int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+  // Only the duplicates in the child outlive the exec: a server it leaves behind holds nothing.
+  for (int end : pipeEnds) ::fcntl(end, F_SETFD, FD_CLOEXEC);
   std::vector<std::string> words = arguments;
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
