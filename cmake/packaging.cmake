@@ -4,14 +4,15 @@
 include(GNUInstallDirs)
 
 if(WIN32)
-  install(TARGETS korvalix RUNTIME DESTINATION .)
+  install(TARGETS korvalix RUNTIME DESTINATION . COMPONENT korvalix)
   # Windows editors expect CR LF; the source stays LF in the repository.
   configure_file(packaging/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION . COMPONENT korvalix)
 else()
-  install(TARGETS korvalix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS korvalix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT korvalix)
   configure_file(doc/korvalix.1.in korvalix.1 @ONLY)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/korvalix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/korvalix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT korvalix)
 endif()
 
 set(CPACK_PACKAGE_NAME korvalix)
@@ -26,6 +27,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "untouched. One Y/N question, no options, and nothing else in the file is"
   "changed.")
 set(CPACK_STRIP_FILES ON)
+# The packages hold our component alone: a test framework built from source alongside (as for
+# Windows) brings install rules of its own, which stay out.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};korvalix;/")
 
 if(CMAKE_SYSTEM_PROCESSOR)
   string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" korvalix_arch)
