@@ -6,21 +6,22 @@
 
 #include "unit/case_name.h"
 
-#include "fakes/fake_hosts.h"
 #include "fakes/fake_screen.h"
+#include "fakes/fake_streams.h"
 #include "services/console/console.h"
 #include "services/run_error.h"
 
 namespace korvalix {
 namespace {
 
-using testing::FakeConsoleHost;
 using testing::FakeScreen;
+using testing::FakeStreams;
 
 // A console on a screen of the given size whose cursor stands at (row, column) at start.
 struct ScreenRun {
   explicit ScreenRun(int columns = 80, int rows = 25, int row = 1, int column = 1)
       : screen(columns, rows) {
+    host.inputIsConsole = host.outputIsConsole = true;
     screen.stock.cursorRow = row;
     screen.stock.cursorColumn = column;
     console.initConsole();
@@ -30,7 +31,7 @@ struct ScreenRun {
   // The row's cells from column 1 on, as many as given.
   std::string cells(int row, std::size_t count) const { return screen.row(row).substr(0, count); }
 
-  FakeConsoleHost host;
+  FakeStreams host;
   FakeScreen screen;
   Console console{host, screen};
 };
@@ -54,7 +55,8 @@ class TakingOverTheScreen : public ::testing::TestWithParam<StockCase> {};
 
 TEST_P(TakingOverTheScreen, FillsTheStateAndChangesNothingOnTheScreen) {
   const StockCase& given = GetParam();
-  FakeConsoleHost host;
+  FakeStreams host;
+  host.inputIsConsole = host.outputIsConsole = true;
   FakeScreen screen;
   screen.stock = given.stock;
   Console console(host, screen);
@@ -109,7 +111,7 @@ TEST(ConsoleRoutes, EachDirectionIsChosenOnItsOwnAndAStreamNeverTouchesTheScreen
   };
   for (const Case& given : {Case{true, true, {"keyboard", "stock"}}, Case{true, false, {"stock"}},
                             Case{false, true, {"keyboard"}}, Case{false, false, {}}}) {
-    FakeConsoleHost host;
+    FakeStreams host;
     host.outputIsConsole = given.outputIsConsole;
     host.inputIsConsole = given.inputIsConsole;
     host.lineWidth = 132;
@@ -129,7 +131,7 @@ TEST(ConsoleRoutes, EachDirectionIsChosenOnItsOwnAndAStreamNeverTouchesTheScreen
     console.printLine("hello");
     EXPECT_EQ(console.readKey(), "k");
     console.restoreConsole();
-    EXPECT_EQ(host.written, given.outputIsConsole ? "" : "hello\r\n");
+    EXPECT_EQ(host.output, given.outputIsConsole ? "" : "hello\r\n");
     if (!given.outputIsConsole) {
       for (const std::string& call : screen.calls()) {
         EXPECT_TRUE(call == "keyboard" || call == "key" || call == "give back") << call;

@@ -5,17 +5,16 @@
 #include <string>
 
 #include "fakes/fake_channel_host.h"
-#include "fakes/fake_hosts.h"
 #include "fakes/fake_screen.h"
+#include "fakes/fake_streams.h"
 #include "services/frame/frame.h"
 
 namespace korvalix {
 namespace {
 
 using testing::FakeChannelHost;
-using testing::FakeConsoleHost;
-using testing::FakeFrameHost;
 using testing::FakeScreen;
+using testing::FakeStreams;
 
 constexpr std::size_t SITE = 370160;
 
@@ -26,17 +25,17 @@ struct FailingRun {
     Text game(SITE + 5, 'g');
     game.replace(SITE, 5, std::string("\x2D\xE8\x03\x00\x00", 5));
     channel.addFile("/GAME/RR.EXE", game, true, false);
+    streams.inputIsConsole = streams.outputIsConsole = true;
   }
-  int run() { return startProgram(Platform{console, screen, channel, frame}); }
+  int run() { return startProgram(Platform{streams, screen, channel, streams}); }
   std::string text(int row) const {
     const std::string& cells = screen.row(row);
     return cells.substr(0, cells.find_last_not_of(FakeScreen::BLANK) + 1);
   }
 
-  FakeConsoleHost console;
+  FakeStreams streams;
   FakeScreen screen;
   FakeChannelHost channel;
-  FakeFrameHost frame;
 };
 
 // The update opens read-only, and the write of the fix fails: 85 bytes, longer than a line.
@@ -62,7 +61,7 @@ TEST(ExitPrompt, AfterAReportOnTheConsoleOneNewKeyEndsTheRun) {
   EXPECT_EQ(given.screen.cursorRow(), 12);
   EXPECT_EQ(given.screen.cursorColumn(), 1);
   EXPECT_TRUE(given.screen.givenBack());
-  EXPECT_TRUE(given.frame.written.empty());
+  EXPECT_TRUE(given.streams.output.empty());
   EXPECT_TRUE(given.screen.faults().empty());
 }
 
@@ -83,8 +82,8 @@ TEST(ExitPrompt, OnANarrowScreenTheDialogueAndTheReportWrap) {
 
 TEST(ExitPrompt, WithKeysFromAStreamTheReportIsShownWithoutAPrompt) {
   FailingRun given(80);
-  given.console.inputIsConsole = false;
-  given.console.input.assign(1, 'y');
+  given.streams.inputIsConsole = false;
+  given.streams.input.assign(1, 'y');
   EXPECT_EQ(given.run(), 255);
   EXPECT_EQ(given.text(8) + given.text(9), REPORT);
   EXPECT_EQ(given.text(11), "");
