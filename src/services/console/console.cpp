@@ -63,9 +63,7 @@ void Console::putByte(char byte) {
   }
 }
 
-void Console::advanceStreamColumn(int to) {
-  state_.streamColumn = clampToByte(to);
-}
+void Console::advanceStreamColumn(int to) { state_.streamColumn = clampToByte(to); }
 
 // Every byte goes out with a write of its own; 0Ah and 0Dh both become 0Dh 0Ah. The column
 // serves only the fit rule; no cursor control of any kind is sent.

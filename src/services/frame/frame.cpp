@@ -123,9 +123,7 @@ void ProgramFrame::writeText(std::string_view text) {
   for (char byte : text) platform_.frame.directOutput(byte);
 }
 
-void ProgramFrame::writeLineEnd() {
-  writeText("\r\n");
-}
+void ProgramFrame::writeLineEnd() { writeText("\r\n"); }
 
 }  // namespace
 

@@ -13,9 +13,7 @@
 namespace korvalix {
 
 // Counts as DOS 3.0 or later: every open the channel makes is possible.
-DosVersion PosixFrameHost::dosVersion() {
-  return {5, 0};
-}
+DosVersion PosixFrameHost::dosVersion() { return {5, 0}; }
 
 // Each argument in order, a blank before each.
 Text PosixFrameHost::commandTail() {
