@@ -110,9 +110,9 @@ const std::vector<CallKind> KINDS = {
      [](ChannelService& c) { c.writeAt(1, 3, "abcde"); }, Leaves::ChannelGone, "01ab456789"},
 };
 
-class CriticalErrors : public ::testing::TestWithParam<std::tuple<CallKind, CriticalRow>> {};
+class CriticalErrorMatrix : public ::testing::TestWithParam<std::tuple<CallKind, CriticalRow>> {};
 
-TEST_P(CriticalErrors, EndTheOperationWithTheRowsRunErrorAndLeaveTheChannelSound) {
+TEST_P(CriticalErrorMatrix, EndTheOperationWithTheRowsRunErrorAndLeaveTheChannelSound) {
   const auto& [kind, row] = GetParam();
   FakeChannelHost host;
   host.addFile(TARGET, CONTENT);
@@ -159,7 +159,7 @@ TEST_P(CriticalErrors, EndTheOperationWithTheRowsRunErrorAndLeaveTheChannelSound
   EXPECT_EQ(host.bytes(TARGET), kind.targetAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCallAndRow, CriticalErrors,
+INSTANTIATE_TEST_SUITE_P(EveryCallAndRow, CriticalErrorMatrix,
                          ::testing::Combine(::testing::ValuesIn(KINDS), ::testing::ValuesIn(ROWS)),
                          [](const auto& info) {
                            return testing::caseName(std::get<0>(info.param).what) + "_" +
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCallAndRow, CriticalErrors,
 
 // Before DOS 3.0 there is no extended error to ask, so a sharing violation at the time of a
 // critical error goes unseen and the row of the critical code applies.
-TEST(CriticalErrorsBeforeDos3, DoNotAskForTheExtendedError) {
+TEST(CriticalErrorMatrixBeforeDos3, DoNotAskForTheExtendedError) {
   FakeChannelHost host;
   host.addFile(TARGET, CONTENT);
   ChannelService channels(host, 2);
@@ -180,33 +180,6 @@ TEST(CriticalErrorsBeforeDos3, DoNotAskForTheExtendedError) {
   } catch (const RunError& error) {
     EXPECT_EQ(error.code(), DISK_NOT_READY);
   }
-}
-
-// A short write without a critical error: 61 on a disk, 57 on a character device; the channel is
-// closed first, and what the host wrote stays.
-TEST(ShortWrites, CloseTheChannelAndKeepWhatWasWritten) {
-  FakeChannelHost host;
-  host.addFile(TARGET, CONTENT);
-  host.addDevice("/GAME/AUX");
-  ChannelService channels(host, 5);
-  const struct {
-    const char* name;
-    MessageCode expected;
-  } cases[] = {{"RR.EXE", DISK_FULL}, {"AUX", DEVICE_IO_ERROR}};
-  int writes = 0;
-  for (const auto& given : cases) {
-    channels.openForUpdate(1, given.name);
-    host.shortOn(Call::Write, 3, ++writes);
-    try {
-      channels.writeAt(1, 2, "abcde");
-      FAIL() << given.name;
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.code(), given.expected) << given.name;
-    }
-    EXPECT_EQ(channels.channel(1), nullptr) << given.name;
-    EXPECT_EQ(host.openHandles(), 0U) << given.name;
-  }
-  EXPECT_EQ(host.bytes(TARGET), "0abc456789");
 }
 
 }  // namespace

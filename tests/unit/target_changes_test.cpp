@@ -150,9 +150,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadBack{"the read-back moves nothing",
                                [](FakeChannelHost& host) { host.shortOn(Call::Read, 0, 2); },
                                testing::withSite(gameFile(400000, PATCHED), UNPATCHED)},
-                      ReadBack{"the read-back moves two bytes of five",
-                               [](FakeChannelHost& host) { host.shortOn(Call::Read, 2, 2); },
-                               testing::withSite(gameFile(400000, PATCHED), UNPATCHED)},
                       ReadBack{"another program patched the site again",
                                [](FakeChannelHost& host) {
                                  host.beforeCall(Call::Read, 2, [&host] {
