@@ -22,7 +22,8 @@ if ((${#missing[@]})); then
 fi
 
 jobs=4
-fuzz_seconds=${KORVALIX_FUZZ_SECONDS:-15}
+# About a minute of fuzzing in all, shared between the targets.
+fuzz_total_seconds=${KORVALIX_FUZZ_SECONDS:-60}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -35,7 +36,10 @@ fail() {
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORVALIX_SANITIZE=ON -DKORVALIX_FUZZ=ON -DKORVALIX_WERROR=ON -DBUILD_TESTING=OFF
 cmake --build build/fuzz -j "$jobs"
-for seeds in tests/fuzz/corpus/*/; do
+targets=(tests/fuzz/corpus/*/)
+fuzz_seconds=$((fuzz_total_seconds / ${#targets[@]}))
+((fuzz_seconds >= 5)) || fuzz_seconds=5
+for seeds in "${targets[@]}"; do
   target=$(basename "$seeds")
   corpus="$work/fuzz/$target"
   mkdir -p "$corpus" "$work/findings/$target"
