@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "unit/case_name.h"
-
+#include "fakes/case_name.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/console/console.h"
@@ -102,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         StockCase{"one row", {true, 80, 1, true, 1, 1, {6, 7}}, 80, 2, 1, 1, false, {6, 7}},
         StockCase{
             "hidden cursor", {true, 80, 50, true, 3, 1, {0x27, 7}}, 80, 50, 3, 1, false, {7, 7}}),
-    testing::CaseNamed());
+    [](const auto& info) { return testing::caseName(info.param.what); });
 
 TEST(ConsoleRoutes, EachDirectionIsChosenOnItsOwnAndAStreamNeverTouchesTheScreen) {
   struct Case {
@@ -209,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"one byte after a full line", 80, 1, {std::string(80, 'f'), "x"}, 1, 2},
         PlacementCase{"an empty text after a full line", 80, 1, {std::string(80, 'f'), ""}, 0, 81},
         PlacementCase{"forty columns", 40, 30, {std::string(11, 'a'), std::string(41, 'b')}, 2, 2}),
-    testing::CaseNamed());
+    [](const auto& info) { return testing::caseName(info.param.what); });
 
 TEST(ScreenOutput, ALongTextWrapsInOneCallPerRowAndAFullLineEndsWithoutABlankLine) {
   ScreenRun run;
@@ -287,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"up at the top stays", 1, 5, "\x1E", 1, 5},
         ControlCase{"down", 10, 5, "\x1F", 11, 5},
         ControlCase{"down at the bottom stays", 24, 5, "\x1F", 24, 5}),
-    testing::CaseNamed());
+    [](const auto& info) { return testing::caseName(info.param.what); });
 
 TEST(ScreenOutput, ATabInsideATextWritesBlanksAndTheNextByteGoesToTheTabStop) {
   ScreenRun run(80, 25, 3, 1);

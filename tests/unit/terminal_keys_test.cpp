@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "unit/case_name.h"
-
+#include "fakes/case_name.h"
 #include "services/console/terminal_input_posix.h"
 
 namespace korvalix::terminal {
@@ -92,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"overlong form", "\xE0\x83\xA9", false, true, 0, 1},
         KeyCase{"surrogate", "\xED\xA0\x80", false, true, 0, 1},
         KeyCase{"byte that never starts one", "\xFF", false, true, 0, 1}),
-    testing::CaseNamed());
+    [](const auto& info) { return testing::caseName(info.param.what); });
 
 TEST(KeyDecoding, ABurstOfKeysComesApartInOrder) {
   std::string burst =
@@ -143,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{"not yet whole", "\x1B[12;", false, 0, 0, 0, 0},
                       ReportCase{"a key, not a report", "\x1B[1;5C", false, 0, 0, 0, 0},
                       ReportCase{"numbers missing", "\x1B[;R", false, 0, 0, 0, 0}),
-    testing::CaseNamed());
+    [](const auto& info) { return testing::caseName(info.param.what); });
 
 }  // namespace
 }  // namespace korvalix::terminal
