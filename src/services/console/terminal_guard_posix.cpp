@@ -57,7 +57,7 @@ void restoreDefaultAndRaise(int signal) {
   sigemptyset(&only);
   sigaddset(&only, signal);
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(signal);
+  (void)::raise(signal);
 }
 
 void onEndingSignal(int signal) {

@@ -84,7 +84,7 @@ DecodedKey character(std::string_view bytes, bool quiet) {
     codePoint = (codePoint << 6) | (next & 0x3F);
   }
   const int byte = byteOfGlyph(codePoint);
-  return key(byte < 0 ? 0 : static_cast<char>(byte), length);
+  return key(byte < 0 ? '\0' : static_cast<char>(byte), length);
 }
 
 }  // namespace
