@@ -21,8 +21,8 @@ struct ConsoleState {
   std::uint8_t viewTop = 1;
   std::uint8_t viewBottom = 24;
   std::uint8_t cursorRow = 1;
-  std::uint8_t cursorColumn = 1;
-  std::uint8_t streamColumn = 1;  // saturates at 255
+  std::uint16_t cursorColumn = 1;  // up to screenWidth + 1: more than a byte holds at 255
+  std::uint8_t streamColumn = 1;   // saturates at 255
   bool pendingScroll = false;
   bool cursorHidden = false;
   CursorShape savedCursorShape;

@@ -57,7 +57,7 @@ void Console::takeOverScreen() {
     state_.pendingScroll = true;
   }
   state_.cursorRow = static_cast<std::uint8_t>(row);
-  state_.cursorColumn = static_cast<std::uint8_t>(column);
+  state_.cursorColumn = static_cast<std::uint16_t>(column);
   state_.savedCursorShape = stock.cursorShape;
   if (stock.cursorShape.startLine > stock.cursorShape.endLine) {
     state_.savedCursorShape = UNDERLINE_CURSOR;
@@ -99,7 +99,7 @@ void Console::showRun(std::string_view glyphs) {
     const std::size_t room = state_.screenWidth - state_.cursorColumn + 1;
     const std::size_t length = std::min(glyphs.size(), room);
     screen_.showGlyphs(state_.cursorRow, state_.cursorColumn, glyphs.substr(0, length));
-    state_.cursorColumn = static_cast<std::uint8_t>(state_.cursorColumn + length);
+    state_.cursorColumn = static_cast<std::uint16_t>(state_.cursorColumn + length);
     glyphs.remove_prefix(length);
   }
 }
@@ -112,14 +112,16 @@ void Console::putScreenControl(char byte) {
       screen_.bell();
       return;
     case '\t':
-      // Blanks by the glyph rule up to the next tab stop; at least one.
+      // Blanks by the glyph rule up to the next tab stop; at least one. A screen narrower than
+      // a tab stop has no stop past column 1: there the blanks end with the line.
       do {
         if (s.cursorColumn > s.screenWidth) screenLineEnd();
         const int toStop = TAB_STOP - (s.cursorColumn - 1) % TAB_STOP;
         const int length = std::min(toStop, s.screenWidth - s.cursorColumn + 1);
         screen_.showGlyphs(s.cursorRow, s.cursorColumn, BLANKS.substr(0, length));
-        s.cursorColumn = static_cast<std::uint8_t>(s.cursorColumn + length);
-      } while ((s.cursorColumn - 1) % TAB_STOP != 0);
+        s.cursorColumn = static_cast<std::uint16_t>(s.cursorColumn + length);
+      } while ((s.cursorColumn - 1) % TAB_STOP != 0 &&
+               !(s.screenWidth < TAB_STOP && s.cursorColumn > s.screenWidth));
       return;
     case '\n':
     case '\r':
@@ -145,7 +147,7 @@ void Console::putScreenControl(char byte) {
     case '\x1D':  // left; before column 1 to the row above, but not above the text area
       if (s.cursorColumn > 1) {
         s.cursorColumn =
-            static_cast<std::uint8_t>(std::min<int>(s.cursorColumn - 1, s.screenWidth));
+            static_cast<std::uint16_t>(std::min<int>(s.cursorColumn - 1, s.screenWidth));
       } else if (s.cursorRow > s.viewTop) {
         --s.cursorRow;
         s.cursorColumn = s.screenWidth;
