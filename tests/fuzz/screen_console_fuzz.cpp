@@ -1,0 +1,128 @@
+// Any texts, keys and screen set-up on the screen route: nothing is drawn outside the screen,
+// nothing lands on the last row, the cursor stays in the text area, every byte of every text
+// that is not a control reaches the screen as a glyph, and what the terminal is sent for those
+// glyphs holds no control.
+//
+// Input: the screen's columns and rows (0: the terminal does not say) and the cursor's row and
+// column, then operations as for the stream console: a byte whose low two bits choose
+// printText, printLine, the report's bytes or readKey, its upper bits the text's length.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fakes/fake_screen.h"
+#include "fakes/fake_streams.h"
+#include "fuzz/fuzz_check.h"
+#include "services/console/console.h"
+#include "services/console/terminal_output_posix.h"
+#include "services/run_error.h"
+
+namespace korvalix::fuzzing {
+namespace {
+
+bool isScreenControl(char byte) {
+  return byte == '\a' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||
+         byte == '\r' || (byte >= '\x1C' && byte <= '\x1F');
+}
+
+std::string withoutBlanks(std::string_view bytes) {
+  std::string kept;
+  for (const char byte : bytes) {
+    if (byte != ' ' && !isScreenControl(byte)) kept += byte;
+  }
+  return kept;
+}
+
+// The code points of what the terminal is sent for a run of glyphs: none may be a control.
+void checkGlyphsForTheTerminal(std::string_view glyphs) {
+  std::string out;
+  terminal::appendGlyphs(out, glyphs);
+  std::size_t points = 0;
+  for (std::size_t i = 0; i < out.size(); ++points) {
+    const auto lead = static_cast<unsigned char>(out[i]);
+    check(lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4));
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    check(i + length <= out.size());
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(out[i + k]);
+      check((next & 0xC0) == 0x80);
+      point = (point << 6) | (next & 0x3F);
+    }
+    check(point >= 0x20 && !(point >= 0x7F && point <= 0x9F));
+    i += length;
+  }
+  check(points == glyphs.size());
+}
+
+}  // namespace
+}  // namespace korvalix::fuzzing
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvalix;
+  using fuzzing::check;
+  if (size < 4) return 0;
+  const int columns = data[0];
+  const int rows = data[1];
+  const bool sizeKnown = columns > 0 && rows > 1;
+  testing::FakeScreen screen(sizeKnown ? columns : DEFAULT_SCREEN_WIDTH,
+                             sizeKnown ? rows : DEFAULT_SCREEN_ROWS);
+  const int screenRows = sizeKnown ? rows : DEFAULT_SCREEN_ROWS;
+  screen.stock.sizeKnown = sizeKnown;
+  screen.stock.cursorKnown = data[2] != 0;
+  screen.stock.cursorRow = data[2];
+  screen.stock.cursorColumn = data[3];
+  std::string_view input(reinterpret_cast<const char*>(data) + 4, size - 4);
+  for (const char byte : input) screen.laterKeys.push_back(byte);
+  const std::string lastRow = screen.row(screenRows);
+
+  testing::FakeStreams host;
+  host.inputIsConsole = host.outputIsConsole = true;
+  Console console(host, screen);
+  console.initConsole();
+  std::string shown;  // the bytes of the texts that are not controls
+  while (!input.empty()) {
+    const auto operation = static_cast<unsigned char>(input[0]);
+    input.remove_prefix(1);
+    const std::size_t length = std::min<std::size_t>(operation >> 2, input.size());
+    const std::string_view text = input.substr(0, length);
+    switch (operation & 3) {
+      case 0:
+        console.printText(text);
+        break;
+      case 1:
+        console.printLine(text);
+        break;
+      case 2:
+        console.showReportText(text);
+        break;
+      default:
+        try {
+          (void)console.readKey();
+        } catch (const RunError& error) {
+          check(error.code() == INPUT_PAST_END_OF_FILE);
+        }
+        continue;
+    }
+    input.remove_prefix(length);
+    shown += text;
+    const ConsoleState& state = console.state();
+    check(state.viewBottom == state.screenRows - 1);
+    check(state.cursorRow >= state.viewTop && state.cursorRow <= state.viewBottom);
+    check(state.cursorColumn >= 1 && state.cursorColumn <= state.screenWidth + 1);
+  }
+  console.restoreConsole();
+
+  check(screen.faults().empty());
+  check(screen.row(screenRows) == lastRow);
+  std::string glyphs;
+  for (const testing::FakeScreen::Run& run : screen.runs()) {
+    check(run.row < screenRows);
+    fuzzing::checkGlyphsForTheTerminal(run.bytes);
+    glyphs += run.bytes;
+  }
+  // Tabs add blanks; nothing else is added, and nothing is lost.
+  check(fuzzing::withoutBlanks(glyphs) == fuzzing::withoutBlanks(shown));
+  return 0;
+}
