@@ -1,6 +1,6 @@
 // Any command tail: the name formed from it follows the tail's rules, and the whole run on it,
-// over a file system that holds the game file and a few others, changes nothing but a site and
-// creates nothing.
+// over a file system that holds the game file and a few others, on the streams and on the
+// screen, changes nothing but a site, creates nothing, and sends the terminal no control.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -11,7 +11,9 @@
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/glyph_check.h"
 #include "patcher/target_name.h"
+#include "services/console/console.h"
 #include "services/frame/frame.h"
 #include "services/run_error.h"
 
@@ -55,7 +57,9 @@ bool onlyTheSiteChanged(const std::string& before, const std::string& after) {
          site == testing::PATCHED;
 }
 
-void checkRun(const Text& tail) {
+// The run on the streams, or on the screen and keyboard, where every byte of the name reaches
+// the terminal as a glyph and the last row stays as it was.
+void checkRun(const Text& tail, bool onScreen) {
   static const std::map<Text, std::string> games = {
       {"/GAME/RR.EXE", gameFile(testing::UNPATCHED)},
       {"/GAME/Redneck Rampage/rr.exe", gameFile(testing::PATCHED)},
@@ -69,14 +73,23 @@ void checkRun(const Text& tail) {
   testing::FakeStreams streams;
   streams.tail = tail;
   streams.input = "yy";
-
   testing::FakeScreen screen;
+  if (onScreen) {
+    streams.inputIsConsole = streams.outputIsConsole = true;
+    screen.typedKeys = {'y', 'y'};
+    screen.laterKeys = {'k'};  // answers the key prompt after a report
+  }
+  const std::string lastRow = screen.row(DEFAULT_SCREEN_ROWS);
+
   const int status = startProgram(Platform{streams, screen, files, streams});
   check(status == 0 || status == 255);
   check(files.paths() == paths);
   check(files.openHandles() == 0);
   for (const auto& [path, bytes] : games) check(onlyTheSiteChanged(bytes, files.bytes(path)));
   check(files.bytes("/RR") == "short");
+  check(screen.faults().empty());
+  check(screen.row(DEFAULT_SCREEN_ROWS) == lastRow);
+  for (const testing::FakeScreen::Run& run : screen.runs()) checkGlyphsForTheTerminal(run.bytes);
 }
 
 }  // namespace
@@ -85,6 +98,7 @@ void checkRun(const Text& tail) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const korvalix::Text tail(reinterpret_cast<const char*>(data), size);
   korvalix::fuzzing::checkName(tail);
-  korvalix::fuzzing::checkRun(tail);
+  korvalix::fuzzing::checkRun(tail, false);
+  korvalix::fuzzing::checkRun(tail, true);
   return 0;
 }
