@@ -30,6 +30,9 @@ class FrameHost {
   virtual void flushKeyboard() = 0;
   // Waits for one key and does not show it.
   virtual void readKeyWithoutEcho() = 0;
+  // The program's window closes when it ends (a console that it has to itself), and what it
+  // showed last would vanish unread: every end then waits for a key first.
+  virtual bool consoleClosesAtEnd() { return false; }
 };
 
 }  // namespace korvalix
