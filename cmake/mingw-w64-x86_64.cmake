@@ -18,5 +18,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # prints nothing.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-find_program(KORVALIX_WINE NAMES wine wine64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVALIX_WINE})
+# The tests run under wine; the program alone builds without it.
+find_program(KORVALIX_WINE NAMES wine wine64)
+if(KORVALIX_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVALIX_WINE})
+endif()

@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +30,26 @@ TEST(WindowsCommandTail, IsEachParsedArgumentAfterABlank) {
   for (const auto& given : cases) {
     EXPECT_EQ(commandTailOf(given.commandLine), given.tail);
   }
+}
+
+// A standard handle that is not there, or names nothing, would be a number that a file opened
+// later could get: console text would then go into the target.
+TEST(WindowsStandardHandles, OneThatIsNotThereBecomesTheNullDevice) {
+  const HANDLE saved = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  for (HANDLE missing : {static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE,
+                         reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(0x7FF0))}) {
+    ::SetStdHandle(STD_OUTPUT_HANDLE, missing);
+    fillMissingStandardHandles();
+    const HANDLE now = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    EXPECT_NE(now, missing);
+    EXPECT_EQ(::GetFileType(now), static_cast<DWORD>(FILE_TYPE_CHAR));
+    DWORD written = 0;
+    EXPECT_TRUE(::WriteFile(now, "x", 1, &written, nullptr));
+    ::CloseHandle(now);
+  }
+  ::SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  fillMissingStandardHandles();
+  EXPECT_EQ(::GetStdHandle(STD_OUTPUT_HANDLE), saved);  // one that is there stays
 }
 
 }  // namespace
