@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 export DEBIAN_FRONTEND=noninteractive
-packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 wine)
+packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 wine tmux)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
