@@ -38,8 +38,10 @@ void PatchSession::runPatchSession(const Text& commandTail) {
 
   resolveTargetName(commandTail);
   if (testTargetExists()) {
+    // The session creates no file: a target that went away since the existence test is not
+    // made again, empty, but reported as not found.
     location_.site = CallSite::UpdateOpen;
-    channels_.openForUpdate(TARGET_CHANNEL, targetName_);
+    channels_.openForUpdate(TARGET_CHANNEL, targetName_, MissingFile::Refuse);
 
     // readAt fills as many bytes as the text holds: five blanks make it read the whole site.
     workText_.assign(SITE_LENGTH, ' ');

@@ -1,10 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace korvalix::testing {
+
+// Where a standard stream of a run leads.
+enum class StreamSetup : std::uint8_t {
+  File,        // input: a file of the run's input bytes; output and error: files read back
+  Closed,      // not open at all when the program starts
+  Full,        // output: the full device, on which every write fails
+  BrokenPipe,  // output: a pipe whose reading end is closed
+  Pipe,        // input of a live run: a pipe the test types keys into
+};
 
 // The built program, run as a user would: in a folder, with standard input from a file of
 // bytes, standard output and error to files, in a session of its own with no controlling
@@ -14,6 +24,14 @@ struct ProgramRun {
   std::string input;               // standard input's bytes
   std::filesystem::path directory; // the working directory
   int timeoutSeconds = 20;         // a run that takes longer is killed and fails the test
+  // The words the program is started through (such as setpriv and its options); the words of
+  // KORVALIX_TEST_WRAPPER in the environment (such as valgrind) come after them.
+  std::vector<std::string> launcher{};
+  std::filesystem::path program{};  // empty: programPath()
+  StreamSetup standardInput = StreamSetup::File;
+  StreamSetup standardOutput = StreamSetup::File;
+  StreamSetup standardError = StreamSetup::File;
+  long long fileSizeLimit = -1;  // the largest file the run may write (RLIMIT_FSIZE); -1: none
 };
 
 struct ProgramResult {
@@ -40,6 +58,31 @@ class TemporaryFolder {
 
  private:
   std::filesystem::path path_;
+};
+
+// A run that the test talks to while it goes on: keys are typed into a pipe on its standard
+// input, its output is watched and signals are sent to it.
+class LiveProgram {
+ public:
+  explicit LiveProgram(ProgramRun run);
+  ~LiveProgram();
+  LiveProgram(const LiveProgram&) = delete;
+  LiveProgram& operator=(const LiveProgram&) = delete;
+
+  // Waits until standard output holds the text, for at most the run's time-out.
+  bool waitForOutput(const std::string& text);
+  void type(const std::string& keys);
+  void closeInput();
+  void sendSignal(int number);
+  // Waits for the end, for at most the run's time-out (then the program is killed).
+  ProgramResult finish();
+
+ private:
+  ProgramRun run_;
+  TemporaryFolder streams_;
+  int pid_ = -1;
+  int keys_ = -1;
+  bool finished_ = false;
 };
 
 std::string readFile(const std::filesystem::path& path);

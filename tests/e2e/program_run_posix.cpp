@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,8 +8,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "e2e/program_run.h"
 
@@ -40,38 +43,116 @@ TemporaryFolder::~TemporaryFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-ProgramResult runProgram(const ProgramRun& run) {
-  TemporaryFolder streams;
-  const auto inputPath = streams.path() / "stdin";
-  const auto outputPath = streams.path() / "stdout";
-  const auto errorPath = streams.path() / "stderr";
-  writeFile(inputPath, run.input);
+namespace {
 
-  const std::string program = programPath().string();
-  std::vector<std::string> words{program};
+struct StreamFiles {
+  std::filesystem::path input;
+  std::filesystem::path output;
+  std::filesystem::path error;
+};
+
+StreamFiles streamFiles(const std::filesystem::path& folder) {
+  return {folder / "stdin", folder / "stdout", folder / "stderr"};
+}
+
+std::vector<std::string> commandWords(const ProgramRun& run) {
+  std::vector<std::string> words = run.launcher;
+  if (const char* wrapper = std::getenv("KORVALIX_TEST_WRAPPER")) {
+    std::istringstream parts(wrapper);
+    for (std::string word; parts >> word;) words.push_back(word);
+  }
+  words.push_back(run.program.empty() ? programPath().string() : run.program.string());
   words.insert(words.end(), run.arguments.begin(), run.arguments.end());
+  return words;
+}
+
+// A descriptor above the standard ones, so that placing one never overwrites another.
+int lifted(int descriptor) {
+  if (descriptor < 0) return -1;
+  const int high = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 10);
+  ::close(descriptor);
+  return high;
+}
+
+int openFor(StreamSetup setup, const std::filesystem::path& file, bool output, int pipeEnd) {
+  switch (setup) {
+    case StreamSetup::File:
+      return output ? ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                    : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    case StreamSetup::Full:
+      return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    case StreamSetup::BrokenPipe:
+    case StreamSetup::Pipe:
+      return ::fcntl(pipeEnd, F_DUPFD_CLOEXEC, 10);
+    case StreamSetup::Closed:
+      break;
+  }
+  return -1;
+}
+
+// Starts the program; gives its process and, for a live run, the end of the keys' pipe.
+pid_t spawn(const ProgramRun& run, const StreamFiles& files, int& keys) {
+  std::vector<std::string> words = commandWords(run);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+
+  int keysPipe[2] = {-1, -1};
+  int brokenPipe[2] = {-1, -1};
+  if (run.standardInput == StreamSetup::Pipe && ::pipe2(keysPipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  if (run.standardOutput == StreamSetup::BrokenPipe) {
+    if (::pipe2(brokenPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    ::close(brokenPipe[0]);  // nobody will ever read
+  }
 
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     ::setsid();
-    const int in = ::open(inputPath.c_str(), O_RDONLY);
-    const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-        ::dup2(err, 2) < 0 || ::chdir(run.directory.c_str()) != 0) {
-      ::_exit(126);
+    // The program finds the signals as a user's shell leaves them, whatever the tests inherited.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
+      ::signal(number, SIG_DFL);
+
+    const StreamSetup setups[3] = {run.standardInput, run.standardOutput, run.standardError};
+    const std::filesystem::path* paths[3] = {&files.input, &files.output, &files.error};
+    const int pipeEnds[3] = {keysPipe[0], brokenPipe[1], -1};
+    int opened[3];
+    for (int handle = 0; handle < 3; ++handle) {
+      opened[handle] =
+          lifted(openFor(setups[handle], *paths[handle], handle > 0, pipeEnds[handle]));
+      if (setups[handle] != StreamSetup::Closed && opened[handle] < 0) ::_exit(126);
     }
-    ::execv(program.c_str(), argv.data());
+    for (int handle = 0; handle < 3; ++handle) {
+      if (opened[handle] >= 0) {
+        if (::dup2(opened[handle], handle) < 0) ::_exit(126);
+      } else {
+        ::close(handle);
+      }
+    }
+    if (::chdir(run.directory.c_str()) != 0) ::_exit(126);
+    if (run.fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(run.fileSizeLimit),
+                         static_cast<rlim_t>(run.fileSizeLimit)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
+  if (keysPipe[0] >= 0) ::close(keysPipe[0]);
+  if (brokenPipe[1] >= 0) ::close(brokenPipe[1]);
+  keys = keysPipe[1];
+  return child;
+}
 
-  ProgramResult result;
+// Waits for the program's end until the deadline; then it is killed.
+void awaitEnd(pid_t child, int timeoutSeconds, ProgramResult& result) {
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.timeoutSeconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   for (;;) {
     const pid_t done = ::waitpid(child, &status, WNOHANG);
     if (done == child) break;
@@ -85,8 +166,71 @@ ProgramResult runProgram(const ProgramRun& run) {
   }
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.output = readFile(outputPath);
-  result.errorOutput = readFile(errorPath);
+}
+
+}  // namespace
+
+ProgramResult runProgram(const ProgramRun& run) {
+  TemporaryFolder streams;
+  const StreamFiles files = streamFiles(streams.path());
+  writeFile(files.input, run.input);
+  int keys = -1;
+  const pid_t child = spawn(run, files, keys);
+  ProgramResult result;
+  awaitEnd(child, run.timeoutSeconds, result);
+  result.output = readFile(files.output);
+  result.errorOutput = readFile(files.error);
+  return result;
+}
+
+LiveProgram::LiveProgram(ProgramRun run) : run_(std::move(run)) {
+  run_.standardInput = StreamSetup::Pipe;
+  // A program that is gone must fail the test, not end the test program.
+  ::signal(SIGPIPE, SIG_IGN);
+  pid_ = spawn(run_, streamFiles(streams_.path()), keys_);
+}
+
+LiveProgram::~LiveProgram() {
+  if (!finished_) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  closeInput();
+}
+
+bool LiveProgram::waitForOutput(const std::string& text) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(run_.timeoutSeconds);
+  const std::filesystem::path output = streamFiles(streams_.path()).output;
+  while (readFile(output).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+void LiveProgram::type(const std::string& keys) {
+  if (keys_ >= 0 && ::write(keys_, keys.data(), keys.size()) < 0) {
+    throw std::runtime_error("the program took no keys");
+  }
+}
+
+void LiveProgram::closeInput() {
+  if (keys_ >= 0) ::close(keys_);
+  keys_ = -1;
+}
+
+void LiveProgram::sendSignal(int number) {
+  ::kill(pid_, number);
+}
+
+ProgramResult LiveProgram::finish() {
+  ProgramResult result;
+  awaitEnd(pid_, run_.timeoutSeconds, result);
+  finished_ = true;
+  const StreamFiles files = streamFiles(streams_.path());
+  result.output = readFile(files.output);
+  result.errorOutput = readFile(files.error);
   return result;
 }
 

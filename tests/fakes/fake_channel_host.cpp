@@ -1,6 +1,7 @@
 #include "fakes/fake_channel_host.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace korvalix::testing {
 
@@ -40,6 +41,16 @@ void FakeChannelHost::shortOn(Call call, std::size_t moved, int occurrence) {
   injections_.push_back({call, occurrence, HostStatus::done(), 0, true, moved});
 }
 
+void FakeChannelHost::beforeCall(Call call, int occurrence, std::function<void()> action) {
+  hooks_.push_back({call, occurrence, std::move(action)});
+}
+
+std::vector<Text> FakeChannelHost::paths() const {
+  std::vector<Text> result;
+  for (const auto& entry : nodes_) result.push_back(entry.first);
+  return result;
+}
+
 int FakeChannelHost::count(Call call) const {
   const auto found = counts_.find(call);
   return found == counts_.end() ? 0 : found->second;
@@ -48,6 +59,9 @@ int FakeChannelHost::count(Call call) const {
 const FakeChannelHost::Injection* FakeChannelHost::record(Call call) {
   calls_.push_back(call);
   const int occurrence = ++counts_[call];
+  for (const Hook& hook : hooks_) {
+    if (hook.call == call && hook.occurrence == occurrence) hook.action();
+  }
   for (const Injection& injection : injections_) {
     if (injection.call == call && injection.occurrence == occurrence) {
       if (!injection.isShort) {

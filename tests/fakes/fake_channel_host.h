@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -46,11 +47,16 @@ class FakeChannelHost : public ChannelHost {
   void failOn(Call call, HostStatus status, int occurrence = 1, std::uint8_t extended = 0);
   // The occurrence-th read or write moves only `moved` bytes and reports success.
   void shortOn(Call call, std::size_t moved, int occurrence = 1);
+  // Runs the action just before the occurrence-th call of the kind is answered: what another
+  // program does to the files meanwhile.
+  void beforeCall(Call call, int occurrence, std::function<void()> action);
 
   int count(Call call) const;
   const std::vector<Call>& calls() const { return calls_; }
   std::size_t openHandles() const { return handles_.size(); }
   int diskResets() const { return diskResets_; }
+  // Every path of the file system, folders included.
+  std::vector<Text> paths() const;
 
   int currentDrive() override { return 3; }
   bool driveExists(int drive) override { return drives_.count(drive) != 0; }
@@ -80,6 +86,11 @@ class FakeChannelHost : public ChannelHost {
     bool isShort;
     std::size_t moved;
   };
+  struct Hook {
+    Call call;
+    int occurrence;
+    std::function<void()> action;
+  };
   struct OpenFile {
     Text path;
     HostAccess access;
@@ -95,6 +106,7 @@ class FakeChannelHost : public ChannelHost {
   std::map<Text, Node> nodes_;
   std::map<HostHandle, OpenFile> handles_;
   std::vector<Injection> injections_;
+  std::vector<Hook> hooks_;
   std::vector<Call> calls_;
   std::map<Call, int> counts_;
   std::vector<Text> currentDirectory_{"GAME"};

@@ -126,7 +126,7 @@ void ChannelService::openForReading(int number, const Text& name) {
   makeChannel(number, handle, ChannelMode::Reading, GrantedAccess::ReadOnly);
 }
 
-void ChannelService::openForUpdate(int number, const Text& name) {
+void ChannelService::openForUpdate(int number, const Text& name, MissingFile missing) {
   if (!validNumber(number)) raiseRunError(BAD_FILE_NAME_OR_NUMBER);
   const CanonicalName canonical = canonicalizeName(name, host_);
   checkNumberFree(number);
@@ -136,14 +136,14 @@ void ChannelService::openForUpdate(int number, const Text& name) {
   }
   HostHandle handle = -1;
   GrantedAccess granted = GrantedAccess::ReadWrite;
-  openUpdateHandle(canonical.path, handle, granted);
+  openUpdateHandle(canonical.path, missing, handle, granted);
   makeChannel(number, handle, ChannelMode::Byte, granted);
 }
 
 // Read-write, else write-only, else read-only; a missing file is created empty once, and the
-// open made again.
-void ChannelService::openUpdateHandle(const CanonicalPath& path, HostHandle& handle,
-                                      GrantedAccess& granted) {
+// open made again, unless the caller refuses that.
+void ChannelService::openUpdateHandle(const CanonicalPath& path, MissingFile missing,
+                                      HostHandle& handle, GrantedAccess& granted) {
   constexpr HostAccess ACCESS_TRIES[] = {HostAccess::ReadWrite, HostAccess::Write,
                                          HostAccess::Read};
   constexpr GrantedAccess GRANTS[] = {GrantedAccess::ReadWrite, GrantedAccess::WriteOnly,
@@ -170,6 +170,7 @@ void ChannelService::openUpdateHandle(const CanonicalPath& path, HostHandle& han
     }
     switch (opened.code) {
       case DOS_FILE_NOT_FOUND:
+        if (missing == MissingFile::Refuse) raiseRunError(FILE_NOT_FOUND, opened.hostDetail);
         break;
       case DOS_PATH_NOT_FOUND:
         raiseRunError(PATH_NOT_FOUND, opened.hostDetail);

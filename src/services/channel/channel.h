@@ -30,13 +30,16 @@ struct BinaryChannel {
 inline constexpr std::uint16_t OPEN_READING_MODE = 0x0101;
 inline constexpr std::uint16_t OPEN_BYTE_MODE = 0x0020;
 
+// What openForUpdate does when the file is not there: create it empty, or raise 53.
+enum class MissingFile : std::uint8_t { Create, Refuse };
+
 // The numbered file channels of the run. Every failure is raised as a RunError.
 class ChannelService {
  public:
   ChannelService(ChannelHost& host, int dosMajorVersion) : host_(host), dosMajor_(dosMajorVersion) {}
 
   void openForReading(int number, const Text& name);
-  void openForUpdate(int number, const Text& name);
+  void openForUpdate(int number, const Text& name, MissingFile missing = MissingFile::Create);
   void readAt(int number, std::int32_t position, Text& text);
   void writeAt(int number, std::int32_t position, const Text& text);
   void closeChannel(int number);
@@ -53,7 +56,8 @@ class ChannelService {
   void checkNumberFree(int number) const;
   void openDevice(int number, DeviceWord device, std::uint16_t modeWord);
   HostStatus openPath(const CanonicalPath& path, HostAccess access, HostHandle& handle);
-  void openUpdateHandle(const CanonicalPath& path, HostHandle& handle, GrantedAccess& granted);
+  void openUpdateHandle(const CanonicalPath& path, MissingFile missing, HostHandle& handle,
+                        GrantedAccess& granted);
   void makeChannel(int number, HostHandle handle, ChannelMode mode, GrantedAccess granted);
   template <typename Transfer>
   std::size_t transfer(BinaryChannel& channel, std::int32_t position, std::size_t count,

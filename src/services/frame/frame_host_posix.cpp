@@ -25,13 +25,15 @@ Text PosixFrameHost::commandTail() {
   return tail;
 }
 
-// Ctrl-C never ends the run; a closed pipe on standard output loses the output without a word.
+// Ctrl-C never ends the run; a closed pipe on standard output loses the output without a word;
+// a write past the file-size limit is a short write (a full disk), not the end of the program.
 void PosixFrameHost::installBreakHandler() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &savedInterrupt_);
   sigaction(SIGPIPE, &ignore, &savedPipe_);
+  sigaction(SIGXFSZ, &ignore, &savedFileSize_);
   installed_ = true;
 }
 
@@ -39,6 +41,7 @@ void PosixFrameHost::restoreBreakHandler() {
   if (!installed_) return;
   sigaction(SIGINT, &savedInterrupt_, nullptr);
   sigaction(SIGPIPE, &savedPipe_, nullptr);
+  sigaction(SIGXFSZ, &savedFileSize_, nullptr);
   installed_ = false;
 }
 

@@ -23,6 +23,7 @@ class PosixFrameHost : public FrameHost {
   char** argv_;
   struct sigaction savedInterrupt_ {};
   struct sigaction savedPipe_ {};
+  struct sigaction savedFileSize_ {};
   bool installed_ = false;
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvalix::testing {
+
+// The words that start the program as an ordinary user, for whom permission bits hold: through
+// setpriv as nobody when the tests run as root, nothing otherwise. Empty when that cannot be had.
+std::optional<std::vector<std::string>> asOrdinaryUser();
+
+// The program, copied where any user may run it (the build folder may be out of their reach).
+const std::filesystem::path& programForEveryone();
+
+// Lets an ordinary user into the folder: they may look and enter, not change it.
+void openToEveryone(const std::filesystem::path& folder);
+
+// The words that start the program with the folder mounted read-only, in a mount namespace of
+// its own. Empty when the sandbox refuses namespaces or mounts.
+std::optional<std::vector<std::string>> withReadOnlyFolder(const std::filesystem::path& folder);
+
+// The run-time error report as the program writes it on a stream.
+std::string report(const std::string& text, const std::string& offset);
+
+}  // namespace korvalix::testing

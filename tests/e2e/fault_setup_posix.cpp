@@ -1,0 +1,89 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "e2e/fault_setup.h"
+#include "e2e/program_run.h"
+
+namespace korvalix::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const NOBODY = "65534";
+
+std::string quoted(const std::string& word) {
+  std::string result = "'";
+  for (char c : word) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return result + "'";
+}
+
+bool succeeds(const std::vector<std::string>& words) {
+  std::string command;
+  for (const std::string& word : words) command += quoted(word) + " ";
+  command += ">/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+std::vector<std::string> unshareWords() {
+  std::vector<std::string> words{"unshare", "-m"};
+  if (::geteuid() != 0) words.emplace_back("-r");  // a user namespace lends the mount right
+  return words;
+}
+
+const char* const READ_ONLY_SCRIPT =
+    "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 125; "
+    "cd \"$1\" && shift && exec \"$@\"";
+
+}  // namespace
+
+std::optional<std::vector<std::string>> asOrdinaryUser() {
+  if (::geteuid() != 0) return std::vector<std::string>{};
+  std::vector<std::string> words{"setpriv", std::string("--reuid=") + NOBODY,
+                                 std::string("--regid=") + NOBODY, "--clear-groups"};
+  static const bool works = [&] {
+    std::vector<std::string> probe = words;
+    probe.emplace_back("true");
+    return succeeds(probe);
+  }();
+  if (!works) return std::nullopt;
+  return words;
+}
+
+const fs::path& programForEveryone() {
+  static TemporaryFolder folder;
+  static const fs::path program = [] {
+    const fs::path copy = folder.path() / "korvalix";
+    fs::copy_file(programPath(), copy, fs::copy_options::overwrite_existing);
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    return copy;
+  }();
+  return program;
+}
+
+void openToEveryone(const fs::path& folder) {
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+}
+
+std::optional<std::vector<std::string>> withReadOnlyFolder(const fs::path& folder) {
+  static const bool works = [] {
+    TemporaryFolder probe;
+    std::vector<std::string> words = unshareWords();
+    words.insert(words.end(), {"sh", "-c", READ_ONLY_SCRIPT, "sh", probe.path().string(), "sh",
+                               "-c", "! touch x"});
+    return succeeds(words);
+  }();
+  if (!works) return std::nullopt;
+  std::vector<std::string> words = unshareWords();
+  words.insert(words.end(), {"sh", "-c", READ_ONLY_SCRIPT, "sh", folder.string()});
+  return words;
+}
+
+}  // namespace korvalix::testing

@@ -1,0 +1,77 @@
+// A write that lengthens a short target and finds no room: the limit on the size of files gives
+// the same refusal as a full disk, where a full disk would not (the site's block is the file's
+// last one already). The run ends with the report of a full disk, and what the system did
+// write stays written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "e2e/fault_setup.h"
+#include "e2e/game_files.h"
+#include "e2e/program_run.h"
+#include "fakes/case_name.h"
+
+namespace korvalix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NoRoom {
+  const char* what;
+  std::size_t size;
+  std::string site;  // what the short file holds from the site on
+  std::string keys;
+  long long limit;      // the largest file the run may write
+  std::string output;   // after the default name line
+  std::string written;  // what the site holds afterwards, as far as the file reaches
+};
+
+void PrintTo(const NoRoom& given, std::ostream* out) {
+  *out << given.what;
+}
+
+const std::string ALREADY =
+    "RR.EXE has already been patched for the sound crash bug.\r\nUndo the patch? (Y/N)\r\n";
+
+const NoRoom CASES[] = {
+    {"room for three of the five bytes", SITE_OFFSET + 3, "\x2D\xE8\x03", "y",
+     static_cast<long long>(SITE_OFFSET + 3), report("Disk full", "01D2"),
+     std::string("\xB8\x00\x00", 3)},
+    {"no room at all", SITE_OFFSET + 3, "\x2D\xE8\x03", "y", static_cast<long long>(SITE_OFFSET),
+     report("Disk full", "01D2"), "\x2D\xE8\x03"},
+    {"the undo with room for one byte", SITE_OFFSET + 1, "\xB8", "yy",
+     static_cast<long long>(SITE_OFFSET + 1),
+     ALREADY + "Removing patch...\r\n" + report("Disk full", "029E"), "\x2D"},
+    {"a write that stays within the file", SITE_OFFSET + 5, UNPATCHED, "y",
+     static_cast<long long>(SITE_OFFSET + 5),
+     "RR.EXE has been patched to prevent the sound crashing bug.\r\n", PATCHED},
+};
+
+class NoRoomToLengthen : public ::testing::TestWithParam<NoRoom> {};
+
+TEST_P(NoRoomToLengthen, IsADiskFullAndKeepsWhatWasWritten) {
+  const NoRoom& given = GetParam();
+  TemporaryFolder folder;
+  const fs::path target = folder.path() / "RR.EXE";
+  const std::string original = gameFile(given.size, given.site);
+  writeFile(target, original);
+
+  ProgramRun run{{}, given.keys, folder.path()};
+  run.fileSizeLimit = given.limit;
+  const ProgramResult result = runProgram(run);
+  EXPECT_EQ(result.signal, 0) << "ended by a signal";
+  const bool refused = given.output.find("Disk full") != std::string::npos;
+  EXPECT_EQ(result.exitStatus, refused ? 255 : 0) << result.errorOutput;
+  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + given.output);
+
+  std::string expected = original;
+  expected.replace(SITE_OFFSET, given.written.size(), given.written);
+  EXPECT_EQ(readFile(target), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, NoRoomToLengthen, ::testing::ValuesIn(CASES),
+                         [](const auto& info) { return caseName(info.param.what); });
+
+}  // namespace
+}  // namespace korvalix::testing

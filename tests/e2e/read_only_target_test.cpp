@@ -1,0 +1,90 @@
+// A target that can be read but not written, for each state of its site: as an ordinary user
+// without write permission, and on a read-only mount. The site is read and classified as
+// usual; a write that would change it fails with the report, and the file stays as it was.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "e2e/fault_setup.h"
+#include "e2e/game_files.h"
+#include "e2e/program_run.h"
+#include "fakes/case_name.h"
+
+namespace korvalix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Denial { OrdinaryUser, ReadOnlyMount };
+
+struct SiteCase {
+  const char* what;
+  std::string site;
+  std::string keys;
+  int exitStatus;
+  std::string output;  // after the default name line
+};
+
+void PrintTo(const SiteCase& given, std::ostream* out) {
+  *out << given.what;
+}
+
+const std::string ALREADY =
+    "RR.EXE has already been patched for the sound crash bug.\r\nUndo the patch? (Y/N)\r\n";
+
+const SiteCase SITE_CASES[] = {
+    {"unpatched", UNPATCHED, "y", 255, report("Path/File access error", "01D2")},
+    {"patched with the undo accepted", PATCHED, "yy", 255,
+     ALREADY + "Removing patch...\r\n" + report("Path/File access error", "029E")},
+    {"patched with the undo declined", PATCHED, "yn", 0, ALREADY},
+    {"another version", "\x2D\xE8\x03\x00\x01", "y", 0,
+     "RR.EXE is the wrong version: NOT modifying file.\r\n"},
+};
+
+class ReadOnlyTarget : public ::testing::TestWithParam<std::tuple<Denial, SiteCase>> {};
+
+TEST_P(ReadOnlyTarget, IsReadAndClassifiedButNeverChanged) {
+  const auto& [denial, given] = GetParam();
+  TemporaryFolder folder;
+  const fs::path target = folder.path() / "RR.EXE";
+  const std::string original = gameFile(400000, given.site);
+  writeFile(target, original);
+
+  ProgramRun run{{}, given.keys, folder.path()};
+  if (denial == Denial::OrdinaryUser) {
+    const auto launcher = asOrdinaryUser();
+    if (!launcher) GTEST_SKIP() << "no way to run as an ordinary user (setpriv failed)";
+    run.launcher = *launcher;
+    run.program = programForEveryone();
+    openToEveryone(folder.path());
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  } else {
+    const auto launcher = withReadOnlyFolder(folder.path());
+    if (!launcher) GTEST_SKIP() << "the sandbox refuses a mount namespace with a read-only mount";
+    run.launcher = *launcher;
+  }
+
+  const ProgramResult result = runProgram(run);
+  EXPECT_EQ(result.exitStatus, given.exitStatus) << result.errorOutput;
+  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + given.output);
+  EXPECT_EQ(readFile(target), original);
+  // Nothing beside it either.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySiteState, ReadOnlyTarget,
+                         ::testing::Combine(::testing::Values(Denial::OrdinaryUser,
+                                                              Denial::ReadOnlyMount),
+                                            ::testing::ValuesIn(SITE_CASES)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == Denial::OrdinaryUser
+                                                  ? "OrdinaryUser_"
+                                                  : "ReadOnlyMount_") +
+                                  caseName(std::get<1>(info.param).what);
+                         });
+
+}  // namespace
+}  // namespace korvalix::testing

@@ -1,0 +1,76 @@
+// Signals while the program waits at a prompt on redirected streams: an interrupt is ignored and
+// the prompt still answers; a request to end ends the run there, with the target untouched.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "e2e/game_files.h"
+#include "e2e/program_run.h"
+#include "fakes/case_name.h"
+
+namespace korvalix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string UNDO_PROMPT = "Undo the patch? (Y/N)\r\n";
+
+struct AtPrompt {
+  const char* what;
+  int signal;
+  bool atUndo;  // else at the first prompt
+};
+
+void PrintTo(const AtPrompt& given, std::ostream* out) {
+  *out << given.what;
+}
+
+const AtPrompt CASES[] = {
+    {"interrupt at the first prompt", SIGINT, false},
+    {"interrupt at the undo prompt", SIGINT, true},
+    {"termination at the first prompt", SIGTERM, false},
+    {"termination at the undo prompt", SIGTERM, true},
+    {"hang-up at the first prompt", SIGHUP, false},
+    {"hang-up at the undo prompt", SIGHUP, true},
+};
+
+class SignalAtPrompt : public ::testing::TestWithParam<AtPrompt> {};
+
+TEST_P(SignalAtPrompt, IsIgnoredOrEndsTheRunWithTheTargetUntouched) {
+  const AtPrompt& given = GetParam();
+  TemporaryFolder folder;
+  const fs::path target = folder.path() / "RR.EXE";
+  const std::string original = gameFile(400000, PATCHED);
+  writeFile(target, original);
+
+  LiveProgram program({{}, "", folder.path()});
+  ASSERT_TRUE(program.waitForOutput("(Y/N) "));
+  if (given.atUndo) {
+    program.type("y");
+    ASSERT_TRUE(program.waitForOutput(UNDO_PROMPT));
+  }
+  program.sendSignal(given.signal);
+  if (given.signal == SIGINT) program.type("n");
+  const ProgramResult result = program.finish();
+  EXPECT_FALSE(result.timedOut);
+
+  if (given.signal == SIGINT) {
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+    const std::string end = given.atUndo ? UNDO_PROMPT : "(Y/N) N\r\n";
+    EXPECT_EQ(result.output.substr(result.output.size() - end.size()), end);
+  } else {
+    EXPECT_EQ(result.signal, given.signal);
+  }
+  EXPECT_EQ(readFile(target), original);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAtPrompt, ::testing::ValuesIn(CASES),
+                         [](const auto& info) { return caseName(info.param.what); });
+
+}  // namespace
+}  // namespace korvalix::testing

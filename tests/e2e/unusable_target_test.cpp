@@ -1,0 +1,152 @@
+// Targets that are no file to patch: one that cannot be read, a folder, a FIFO, a socket, links
+// that lead nowhere. Each is reported as not found at once; nothing waits, nothing is created.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <set>
+
+#include "e2e/fault_setup.h"
+#include "e2e/game_files.h"
+#include "e2e/program_run.h"
+#include "fakes/case_name.h"
+
+namespace korvalix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+void makeSocket(const fs::path& path) {
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof(address.sun_path));
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ::listen(listener, 1);
+  ::close(listener);  // the socket's entry stays
+}
+
+struct Unusable {
+  const char* what;
+  std::function<void(const fs::path&)> make;  // makes RR.EXE in the folder
+  bool asOrdinaryUser = false;
+};
+
+void PrintTo(const Unusable& given, std::ostream* out) {
+  *out << given.what;
+}
+
+const Unusable UNUSABLE[] = {
+    {"a file no one may read",
+     [](const fs::path& target) {
+       writeFile(target, gameFile(400000, UNPATCHED));
+       fs::permissions(target, fs::perms::none);
+     },
+     true},
+    {"a folder", [](const fs::path& target) { fs::create_directory(target); }},
+    {"a FIFO", [](const fs::path& target) { ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0); }},
+    {"a socket", makeSocket},
+    {"a link to nowhere",
+     [](const fs::path& target) { fs::create_symlink(target.parent_path() / "GONE.EXE", target); }},
+    {"a link to itself", [](const fs::path& target) { fs::create_symlink(target, target); }},
+};
+
+class UnusableTarget : public ::testing::TestWithParam<Unusable> {};
+
+TEST_P(UnusableTarget, IsNotFoundAndLeftAsItWas) {
+  const Unusable& given = GetParam();
+  TemporaryFolder folder;
+  const fs::path target = folder.path() / "RR.EXE";
+  given.make(target);
+  ProgramRun run{{}, "y", folder.path()};
+  if (given.asOrdinaryUser) {
+    const auto launcher = asOrdinaryUser();
+    if (!launcher) GTEST_SKIP() << "no way to run as an ordinary user (setpriv failed)";
+    run.launcher = *launcher;
+    run.program = programForEveryone();
+    openToEveryone(folder.path());
+  }
+  const std::set<std::string> before = entries(folder.path());
+  const fs::file_status statusBefore = fs::symlink_status(target);
+
+  const ProgramResult result = runProgram(run);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
+  EXPECT_EQ(result.output,
+            BANNER + "Y\r\n" + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n");
+  EXPECT_EQ(entries(folder.path()), before);
+  EXPECT_EQ(fs::symlink_status(target).type(), statusBefore.type());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnusableTarget, ::testing::ValuesIn(UNUSABLE),
+                         [](const auto& info) { return caseName(info.param.what); });
+
+// A device named as the target opens, is never positioned, and reads as another version.
+TEST(DeviceTarget, ReadsAsAnotherVersionAndIsLeftAlone) {
+  TemporaryFolder folder;
+  const struct {
+    const char* device;
+    const char* shown;
+  } devices[] = {{"/dev/null", "/DEV/NULL"}, {"/dev/zero", "/DEV/ZERO"}};
+  for (const auto& given : devices) {
+    ProgramRun run{{given.device}, "y", folder.path()};
+    const ProgramResult result = runProgram(run);
+    EXPECT_FALSE(result.timedOut) << given.device;
+    EXPECT_EQ(result.exitStatus, 0) << given.device;
+    EXPECT_EQ(result.output,
+              BANNER + "Y\r\n" + given.shown + " is the wrong version: NOT modifying file.\r\n");
+  }
+  // The run has no controlling terminal, so the terminal device is not there for it.
+  ProgramRun run{{"/dev/tty"}, "y", folder.path()};
+  const ProgramResult result = runProgram(run);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, BANNER + "Y\r\n/DEV/TTY not found.\r\nPatch not applied.\r\n");
+}
+
+// Another program holds a lease on the file: an open for writing would wait for it to let go,
+// for the better part of a minute. The update open never waits; it is refused at once.
+TEST(LeasedTarget, IsRefusedAtOnceAndLeftAlone) {
+  TemporaryFolder folder;
+  const fs::path target = folder.path() / "RR.EXE";
+  const std::string original = gameFile(400000, UNPATCHED);
+  writeFile(target, original);
+  const int holder = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  // Breaking the lease signals its holder, which is this test program.
+  const auto previous = ::signal(SIGIO, SIG_IGN);
+  if (::fcntl(holder, F_SETLEASE, F_RDLCK) != 0) {
+    ::signal(SIGIO, previous);
+    ::close(holder);
+    GTEST_SKIP() << "the temporary folder's file system gives no leases";
+  }
+
+  const ProgramResult result = runProgram({{}, "y", folder.path()});
+  ::fcntl(holder, F_SETLEASE, F_UNLCK);
+  ::close(holder);
+  ::signal(SIGIO, previous);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitStatus, 255);
+  EXPECT_EQ(result.output,
+            BANNER + "Y\r\n" + DEFAULTING + report("Path/File access error", "016D"));
+  EXPECT_EQ(readFile(target), original);
+}
+
+}  // namespace
+}  // namespace korvalix::testing
