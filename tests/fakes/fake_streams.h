@@ -20,8 +20,6 @@ class FakeStreams : public ConsoleHost, public FrameHost {
   DosVersion version{5, 0};
 
   int streamWrites = 0;
-  int keyboardFlushes = 0;
-  int keysReadWithoutEcho = 0;
   bool breakHandlerInstalled = false;
   bool breakHandlerRestored = false;
 
@@ -42,8 +40,6 @@ class FakeStreams : public ConsoleHost, public FrameHost {
   void installBreakHandler() override { breakHandlerInstalled = true; }
   void restoreBreakHandler() override { breakHandlerRestored = true; }
   void directOutput(char byte) override { output += byte; }
-  void flushKeyboard() override { ++keyboardFlushes; }
-  void readKeyWithoutEcho() override { ++keysReadWithoutEcho; }
 
  private:
   std::size_t position_ = 0;

@@ -8,6 +8,7 @@
 
 #include "e2e/game_files.h"
 #include "fakes/fake_channel_host.h"
+#include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "fuzz/fuzz_check.h"
 #include "patcher/target_name.h"
@@ -69,7 +70,8 @@ void checkRun(const Text& tail) {
   streams.tail = tail;
   streams.input = "yy";
 
-  const int status = startProgram(Platform{streams, files, streams});
+  testing::FakeScreen screen;
+  const int status = startProgram(Platform{streams, screen, files, streams});
   check(status == 0 || status == 255);
   check(files.paths() == paths);
   check(files.openHandles() == 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "fuzz/fuzz_check.h"
 #include "services/console/console.h"
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The keys are what follows the last operation: the same bytes, read from the end.
   streams.input = std::string(input.rbegin(), input.rend());
 
-  Console console(streams);
+  testing::FakeScreen screen;  // never used on the streams
+  Console console(streams, screen);
   console.initConsole();
   std::string written;
   std::size_t keysRead = 0;

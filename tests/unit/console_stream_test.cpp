@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/console/console.h"
 #include "services/run_error.h"
@@ -21,7 +22,8 @@ class StreamConsole : public ::testing::Test {
   }
 
   FakeStreams streams;
-  Console console{streams};
+  testing::FakeScreen screen;  // never used on the streams
+  Console console{streams, screen};
 };
 
 TEST_F(StreamConsole, ChoosesTheStreamRoutesWhenNeitherHandleIsTheConsole) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_channel_host.h"
+#include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/frame/frame.h"
 
@@ -9,6 +10,7 @@ namespace korvalix {
 namespace {
 
 using testing::FakeChannelHost;
+using testing::FakeScreen;
 using testing::FakeStreams;
 using Call = FakeChannelHost::Call;
 
@@ -32,9 +34,10 @@ Text site(const char* bytes) {
 
 class Program : public ::testing::Test {
  protected:
-  int run() { return startProgram(Platform{streams, host, streams}); }
+  int run() { return startProgram(Platform{streams, screen, host, streams}); }
 
   FakeStreams streams;
+  FakeScreen screen{80, 25, FakeScreen::BLANK};
   FakeChannelHost host;
 };
 
@@ -75,7 +78,8 @@ TEST_F(Program, AnyOrdinaryErrorOfTheExistenceTestMeansNotFound) {
     FakeStreams out;
     out.input = "y";
     out.tail = " rr.exe";
-    EXPECT_EQ(startProgram(Platform{out, fresh, out}), 0);
+    FakeScreen screen;
+    EXPECT_EQ(startProgram(Platform{out, screen, fresh, out}), 0);
     EXPECT_EQ(out.output, BANNER + "RR.EXE not found.\r\nPatch not applied.\r\n");
     EXPECT_EQ(fresh.bytes("/GAME/RR.EXE"), site("\x2D\xE8\x03\0\0"));
   }
@@ -106,7 +110,8 @@ TEST_F(Program, ATargetThatCannotBeWrittenIsReadThenReported) {
     FakeStreams out;
     out.input = given.keys;
     out.tail = " RR.EXE";
-    EXPECT_EQ(startProgram(Platform{out, fresh, out}), given.status);
+    FakeScreen screen;
+    EXPECT_EQ(startProgram(Platform{out, screen, fresh, out}), given.status);
     EXPECT_EQ(out.output, BANNER + given.printed);
     EXPECT_EQ(fresh.bytes("/GAME/RR.EXE"), site(given.site));
     EXPECT_EQ(fresh.openHandles(), 0u);
@@ -133,18 +138,46 @@ TEST_F(Program, AFailingCloseAtTheEndIsReportedAtTheSessionsEnd) {
   EXPECT_EQ(host.openHandles(), 0u);
 }
 
+// The screen's rows from the top, trailing blanks dropped.
+std::vector<std::string> shownRows(const FakeScreen& screen, int count) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= count; ++row) {
+    std::string text = screen.row(row);
+    text.erase(text.find_last_not_of(FakeScreen::BLANK) + 1);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+bool showsPrompt(const FakeScreen& screen) {
+  for (const std::string& row : shownRows(screen, 25)) {
+    if (row == "Hit any key to return to system") return true;
+  }
+  return false;
+}
+
 TEST_F(Program, TwoErrorsGiveTwoReportsAndOneKeyPrompt) {
   host.addFile("/GAME/RR.EXE", site("\xB8\0\0\0\0"));
   host.failOn(Call::Close, HostStatus::critical(CRITICAL_GENERAL_FAILURE), 2);
-  streams.input = "y";  // runs out at the undo prompt, with the channel open
+  screen.typedKeys = {'y'};  // the keyboard gives out at the undo prompt, with the channel open
+  screen.laterKeys = {'k'};
   streams.tail = " rr.exe";
   streams.inputIsConsole = streams.outputIsConsole = true;
   EXPECT_EQ(run(), 255);
-  EXPECT_EQ(streams.output, BANNER + PATCHED_LINES + reportOf("Input past end of file", "023F") +
-                                reportOf("Device I/O error", "023F") +
-                                "\r\nHit any key to return to system\r\n");
-  EXPECT_EQ(streams.keysReadWithoutEcho, 1);
-  EXPECT_EQ(streams.keyboardFlushes, 2);
+  const std::string first =
+      "Input past end of file in line No line number in module TOLMAREK at address 1000:023F";
+  EXPECT_EQ(shownRows(screen, 15),
+            (std::vector<std::string>{
+                "", "KORVALIX for Redneck Rampage v1.01 by Tarvennick",
+                "Original Marlox patch made by Vandrisholt, author of the QUARN engine", "",
+                "Do you want to patch Redneck Rampage v1.01? (Y/N) Y",
+                "RR.EXE has already been patched for the sound crash bug.",
+                "Undo the patch? (Y/N)", "", first.substr(0, 80), first.substr(80), "",
+                "Device I/O error in line No line number in module TOLMAREK at address 1000:023F",
+                "", "Hit any key to return to system", ""}));
+  EXPECT_TRUE(screen.laterKeys.empty());  // one key answered the prompt
+  EXPECT_EQ(screen.discards(), 2);
+  EXPECT_EQ(streams.output, "");
 }
 
 TEST_F(Program, TheKeyPromptNeedsBothHandlesOnTheConsole) {
@@ -156,21 +189,24 @@ TEST_F(Program, TheKeyPromptNeedsBothHandlesOnTheConsole) {
   for (const auto& given : cases) {
     FakeChannelHost fresh;
     FakeStreams out;
-    out.input = "";
+    FakeScreen screen{80, 25, FakeScreen::BLANK};
+    out.input = "";  // and no key on the keyboard: the first prompt meets the end of input
     out.inputIsConsole = given.input;
     out.outputIsConsole = given.output;
-    EXPECT_EQ(startProgram(Platform{out, fresh, out}), 255);
-    EXPECT_EQ(out.output.find("Hit any key") != std::string::npos, given.prompt);
-    EXPECT_EQ(out.keysReadWithoutEcho, given.prompt ? 1 : 0);
+    EXPECT_EQ(startProgram(Platform{out, screen, fresh, out}), 255);
+    EXPECT_EQ(showsPrompt(screen) || out.output.find("Hit any key") != std::string::npos,
+              given.prompt);
+    EXPECT_EQ(screen.discards(), given.prompt ? 2 : 0);
   }
 }
 
 TEST_F(Program, ANormalEndWritesNothingAndShowsNoPrompt) {
   streams.inputIsConsole = streams.outputIsConsole = true;
-  streams.input = "y";
+  screen.typedKeys = {'y'};
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(streams.output.find("Hit any key"), std::string::npos);
-  EXPECT_EQ(streams.keysReadWithoutEcho, 0);
+  EXPECT_FALSE(showsPrompt(screen));
+  EXPECT_EQ(screen.discards(), 0);
+  EXPECT_EQ(streams.output, "");
 }
 
 TEST_F(Program, ANameLongerThanATextIsReportedWhereTheNameIsFormed) {

@@ -9,6 +9,7 @@
 
 #include "e2e/game_files.h"
 #include "fakes/fake_channel_host.h"
+#include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/frame/frame.h"
 
@@ -105,7 +106,8 @@ TEST(SiteOnlyProperty, NoRunChangesAnythingButTheSite) {
     streams.input = random.keys();
     streams.tail = random.tail();
 
-    const int status = startProgram(Platform{streams, files, streams});
+    testing::FakeScreen screen;
+    const int status = startProgram(Platform{streams, screen, files, streams});
     ASSERT_TRUE(status == 0 || status == 255) << status;
     ASSERT_EQ(files.paths(), paths);
     ASSERT_EQ(files.openHandles(), 0U);

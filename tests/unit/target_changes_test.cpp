@@ -11,6 +11,7 @@
 #include "e2e/game_files.h"
 #include "fakes/case_name.h"
 #include "fakes/fake_channel_host.h"
+#include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/channel/channel.h"
 #include "services/frame/frame.h"
@@ -40,10 +41,11 @@ class ProgramOnFakes : public ::testing::Test {
  protected:
   int run(const std::string& keys) {
     streams.input = keys;
-    return startProgram(Platform{streams, files, streams});
+    return startProgram(Platform{streams, screen, files, streams});
   }
 
   FakeStreams streams;
+  testing::FakeScreen screen;
   FakeChannelHost files;
 };
 

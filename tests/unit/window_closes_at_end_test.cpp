@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fakes/fake_channel_host.h"
+#include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/frame/frame.h"
 
@@ -12,16 +13,11 @@ namespace korvalix {
 namespace {
 
 using testing::FakeChannelHost;
+using testing::FakeScreen;
 using testing::FakeStreams;
 
-const std::string PROMPT = "\r\nHit any key to return to system\r\n";
-const std::string DIALOGUE_START =
-    "\r\nKORVALIX for Redneck Rampage v1.01 by Tarvennick\r\n"
-    "Original Marlox patch made by Vandrisholt, author of the QUARN engine\r\n\r\n"
-    "Do you want to patch Redneck Rampage v1.01? (Y/N) ";
-const std::string REPORT =
-    "\r\nInput past end of file in line No line number in module TOLMAREK at address "
-    "1000:0072\r\n";
+constexpr std::size_t SITE = 370160;
+const std::string PROMPT = "Hit any key to return to system";
 
 class ClosingWindow : public FakeStreams {
  public:
@@ -32,29 +28,48 @@ class ClosingWindow : public FakeStreams {
 struct EndCase {
   const char* what;
   bool closes;
-  bool onConsole;  // both standard handles on the console
-  const char* keys;
+  bool writable;  // a target that cannot be written ends the run with a report
   int status;
-  std::string output;
-  int promptKeys;
+  const char* lastLine;  // the row above the prompt's empty line
+  int prompts;
 };
 
 TEST(WindowClosesAtEnd, EveryEndWaitsForOneKey) {
   const EndCase cases[] = {
-      {"normal end", true, false, "n", 0, DIALOGUE_START + "N\r\n" + PROMPT, 1},
-      {"report", true, false, "x", 255, DIALOGUE_START + REPORT + PROMPT, 1},
-      {"report with its own prompt", true, true, "x", 255, DIALOGUE_START + REPORT + PROMPT, 1},
-      {"window that stays", false, false, "n", 0, DIALOGUE_START + "N\r\n", 0},
+      {"normal end", true, true, 0, "RR.EXE has been patched to prevent the sound crashing bug.",
+       1},
+      {"report, whose own prompt is the one", true, false, 255, nullptr, 1},
+      {"window that stays", false, true, 0, nullptr, 0},
   };
   for (const EndCase& given : cases) {
     ClosingWindow streams;
     streams.closes = given.closes;
-    streams.inputIsConsole = streams.outputIsConsole = given.onConsole;
-    streams.input = given.keys;
+    streams.inputIsConsole = streams.outputIsConsole = true;
+    FakeScreen screen(80, 25, FakeScreen::BLANK);
     FakeChannelHost channel;
-    EXPECT_EQ(startProgram(Platform{streams, channel, streams}), given.status) << given.what;
-    EXPECT_EQ(streams.output, given.output) << given.what;
-    EXPECT_EQ(streams.keysReadWithoutEcho, given.promptKeys) << given.what;
+    Text game(SITE + 5, 'g');
+    game.replace(SITE, 5, std::string("\x2D\xE8\x03\x00\x00", 5));
+    channel.addFile("/GAME/RR.EXE", game, true, given.writable);
+    screen.typedKeys = {'y'};
+    screen.laterKeys = {'\0', 'n'};
+    EXPECT_EQ(startProgram(Platform{streams, screen, channel, streams}), given.status)
+        << given.what;
+
+    int prompts = 0;
+    int promptRow = 0;
+    for (int row = 1; row <= 25; ++row) {
+      if (screen.row(row).rfind(PROMPT, 0) == 0) {
+        ++prompts;
+        promptRow = row;
+      }
+    }
+    EXPECT_EQ(prompts, given.prompts) << given.what;
+    EXPECT_EQ(screen.laterKeys.size(), 2u - given.prompts) << given.what;
+    if (given.lastLine != nullptr) {
+      ASSERT_GT(promptRow, 2) << given.what;
+      EXPECT_EQ(screen.row(promptRow - 1).find_first_not_of(FakeScreen::BLANK), std::string::npos);
+      EXPECT_EQ(screen.row(promptRow - 2).rfind(given.lastLine, 0), 0u) << given.what;
+    }
   }
 }
 

@@ -20,26 +20,48 @@ void Console::initConsole() {
   state_ = ConsoleState{};
   state_.outputRoute = host_.isConsole(1) ? OutputRoute::ScreenOutput : OutputRoute::StreamOutput;
   state_.inputRoute = host_.isConsole(0) ? InputRoute::KeyboardInput : InputRoute::StreamInput;
-  state_.screenWidth = clampToByte(host_.streamLineWidth());
+  // Raw keys first: whatever is typed while the screen is looked at is kept for readKey.
+  if (state_.inputRoute == InputRoute::KeyboardInput) screen_.takeKeyboard();
+  if (state_.outputRoute == OutputRoute::ScreenOutput) {
+    takeOverScreen();
+  } else {
+    state_.screenWidth = clampToByte(host_.streamLineWidth());
+  }
   state_.viewTop = 1;
   state_.viewBottom = static_cast<std::uint8_t>(state_.screenRows - 1);
   state_.streamColumn = 1;
 }
 
 void Console::printText(std::string_view text) {
-  const int column = state_.outputRoute == OutputRoute::ScreenOutput ? state_.cursorColumn
-                                                                     : state_.streamColumn;
-  const int room = state_.screenWidth - (column - 1);
-  if (static_cast<long>(text.size()) > room && column > 1) putByte(LINE_END);
-  for (char byte : text) putByte(byte);
+  writeText(text);
+  keepCursorInStep();
 }
 
 void Console::printLine(std::string_view text) {
-  printText(text);
+  writeText(text);
   putByte(LINE_END);
+  keepCursorInStep();
 }
 
-void Console::putByte(char byte) { putStreamByte(byte); }
+void Console::writeText(std::string_view text) {
+  const bool onScreen = state_.outputRoute == OutputRoute::ScreenOutput;
+  const int column = onScreen ? state_.cursorColumn : state_.streamColumn;
+  const int room = state_.screenWidth - (column - 1);
+  if (static_cast<long>(text.size()) > room && column > 1) putByte(LINE_END);
+  if (onScreen) {
+    putScreenText(text);
+  } else {
+    for (char byte : text) putStreamByte(byte);
+  }
+}
+
+void Console::putByte(char byte) {
+  if (state_.outputRoute == OutputRoute::ScreenOutput) {
+    putScreenText(std::string_view(&byte, 1));
+  } else {
+    putStreamByte(byte);
+  }
+}
 
 void Console::advanceStreamColumn(int to) { state_.streamColumn = clampToByte(to); }
 
@@ -71,20 +93,23 @@ void Console::putStreamByte(char byte) {
 }
 
 Text Console::readKey() {
+  if (state_.inputRoute == InputRoute::KeyboardInput) return Text(1, screen_.readKey());
   char byte = 0;
   if (host_.readStream(byte) == StreamRead::End) raiseRunError(INPUT_PAST_END_OF_FILE);
   return Text(1, byte);
 }
 
-void Console::followReportLineEnd() {
-  state_.cursorColumn = 1;
-  if (state_.cursorRow < state_.viewBottom) {
-    ++state_.cursorRow;
-  } else {
-    state_.cursorRow = state_.viewBottom;
+// The cursor comes back where the output stopped, in the shape it had; then the host puts back
+// whatever else the run changed on the terminal.
+void Console::restoreConsole() {
+  if (state_.cursorHidden) {
+    screen_.placeCursor(state_.cursorRow, state_.cursorColumn);
+    screen_.setCursorShape(state_.savedCursorShape);
+  }
+  if (state_.outputRoute == OutputRoute::ScreenOutput ||
+      state_.inputRoute == InputRoute::KeyboardInput) {
+    screen_.giveBackTerminal();
   }
 }
-
-void Console::restoreConsole() {}
 
 }  // namespace korvalix

@@ -4,17 +4,13 @@
 #include <string_view>
 
 #include "services/console/console_host.h"
+#include "services/console/screen_host.h"
 #include "services/text.h"
 
 namespace korvalix {
 
 enum class OutputRoute : std::uint8_t { ScreenOutput, StreamOutput };
 enum class InputRoute : std::uint8_t { KeyboardInput, StreamInput };
-
-struct CursorShape {
-  std::uint8_t startLine = 6;
-  std::uint8_t endLine = 7;
-};
 
 // The console's one state record. Rows and columns count from 1.
 struct ConsoleState {
@@ -35,10 +31,17 @@ struct ConsoleState {
 
 inline constexpr char LINE_END = '\r';
 
+// The screen's size where the host cannot tell it, and the most that the state's bytes hold.
+inline constexpr int DEFAULT_SCREEN_WIDTH = 80;
+inline constexpr int DEFAULT_SCREEN_ROWS = 25;
+inline constexpr int SCREEN_LIMIT = 255;
+// A hidden cursor found at start is given back as the underline.
+inline constexpr CursorShape UNDERLINE_CURSOR{7, 7};
+
 // Console text and single keys, on the screen and keyboard or on redirected streams.
 class Console {
  public:
-  explicit Console(ConsoleHost& host) : host_(host) {}
+  Console(ConsoleHost& host, ScreenHost& screen) : host_(host), screen_(screen) {}
 
   void initConsole();
   // Writes the text where the cursor stands; a text that does not fit in the rest of the line
@@ -50,17 +53,29 @@ class Console {
   Text readKey();
   void restoreConsole();
 
-  // A line end that the error report wrote itself: the cursor follows it without scrolling.
-  void followReportLineEnd();
+  // Bytes that the error report writes on the screen, where the console's cursor stands: CR
+  // goes to column 1, LF ends the line, and every other byte takes the screen's path, so the
+  // cursor follows the report's lines, wrapped ones included.
+  void showReportText(std::string_view bytes);
 
   const ConsoleState& state() const { return state_; }
 
  private:
+  void writeText(std::string_view text);
   void putByte(char byte);
   void putStreamByte(char byte);
   void advanceStreamColumn(int to);
 
+  void takeOverScreen();
+  void putScreenText(std::string_view text);
+  void putScreenControl(char byte);
+  void beginScreenOutput();
+  void showRun(std::string_view glyphs);
+  void screenLineEnd();
+  void keepCursorInStep();
+
   ConsoleHost& host_;
+  ScreenHost& screen_;
   ConsoleState state_;
 };
 

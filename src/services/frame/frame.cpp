@@ -20,7 +20,9 @@ constexpr int EXIT_KEY_STEPS = 1000;
 class ProgramFrame {
  public:
   ProgramFrame(const Platform& platform, int dosMajor)
-      : platform_(platform), console_(platform.console), channels_(platform.channel, dosMajor) {}
+      : platform_(platform),
+        console_(platform.console, platform.screen),
+        channels_(platform.channel, dosMajor) {}
 
   int run();
 
@@ -101,22 +103,28 @@ void ProgramFrame::waitForExitKey() {
   for (int pass = 0; pass < EXIT_KEY_PASSES; ++pass) {
     for (int step = 0; step < EXIT_KEY_STEPS; ++step) asm volatile("" ::: "memory");
   }
-  platform_.frame.flushKeyboard();
-  platform_.frame.readKeyWithoutEcho();
-  platform_.frame.flushKeyboard();
+  // Keys typed before the prompt do not answer it, and nothing of the key that does is left.
+  platform_.screen.discardKeys();
+  try {
+    platform_.screen.readKey();
+  } catch (const RunError&) {
+    // A keyboard that has gone gives no key: the end goes on without one.
+  }
+  platform_.screen.discardKeys();
   writeLineEnd();
 }
 
+// On the screen the frame's bytes go where the console's cursor stands and move it; anywhere
+// else they go out one by one, as they are.
 void ProgramFrame::writeText(std::string_view text) {
+  if (console_.state().outputRoute == OutputRoute::ScreenOutput) {
+    console_.showReportText(text);
+    return;
+  }
   for (char byte : text) platform_.frame.directOutput(byte);
 }
 
-// The frame's own line ends move the console's cursor too, without scrolling.
-void ProgramFrame::writeLineEnd() {
-  platform_.frame.directOutput('\r');
-  platform_.frame.directOutput('\n');
-  console_.followReportLineEnd();
-}
+void ProgramFrame::writeLineEnd() { writeText("\r\n"); }
 
 }  // namespace
 

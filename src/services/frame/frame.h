@@ -2,6 +2,7 @@
 
 #include "services/channel/channel_host.h"
 #include "services/console/console_host.h"
+#include "services/console/screen_host.h"
 #include "services/frame/frame_host.h"
 
 namespace korvalix {
@@ -9,6 +10,7 @@ namespace korvalix {
 // The hosts that the services stand on.
 struct Platform {
   ConsoleHost& console;
+  ScreenHost& screen;
   ChannelHost& channel;
   FrameHost& frame;
 };

@@ -1,13 +1,13 @@
 #include "services/frame/frame_host_posix.h"
 
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "services/channel/channel_host_posix.h"
 #include "services/console/console_host_posix.h"
+#include "services/console/screen_host_posix.h"
 #include "services/frame/frame.h"
 
 namespace korvalix {
@@ -50,16 +50,6 @@ void PosixFrameHost::directOutput(char byte) {
   }
 }
 
-void PosixFrameHost::flushKeyboard() {
-  if (::isatty(STDIN_FILENO) == 1) ::tcflush(STDIN_FILENO, TCIFLUSH);
-}
-
-void PosixFrameHost::readKeyWithoutEcho() {
-  char byte = 0;
-  while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
-  }
-}
-
 void fillClosedStandardHandles() {
   for (int handle = STDIN_FILENO; handle <= STDERR_FILENO; ++handle) {
     if (::fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
@@ -74,9 +64,10 @@ void fillClosedStandardHandles() {
 int runOnHost(int argc, char** argv) {
   fillClosedStandardHandles();
   PosixConsoleHost console;
+  PosixScreenHost screen;
   PosixChannelHost channel;
   PosixFrameHost frame(argc, argv);
-  return startProgram(Platform{console, channel, frame});
+  return startProgram(Platform{console, screen, channel, frame});
 }
 
 }  // namespace korvalix

@@ -15,8 +15,6 @@ class PosixFrameHost : public FrameHost {
   void installBreakHandler() override;
   void restoreBreakHandler() override;
   void directOutput(char byte) override;
-  void flushKeyboard() override;
-  void readKeyWithoutEcho() override;
 
  private:
   int argc_;

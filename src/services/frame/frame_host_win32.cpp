@@ -7,7 +7,9 @@
 #include <string>
 
 #include "services/channel/channel_host_win32.h"
+#include "services/console/console_api_win32.h"
 #include "services/console/console_host_win32.h"
+#include "services/console/screen_host_win32.h"
 #include "services/frame/frame.h"
 #include "services/wide_text_win32.h"
 
@@ -15,30 +17,17 @@ namespace korvalix {
 
 namespace {
 
-// Ctrl-C and Ctrl-Break never end the run; every other event goes on to the system's handler.
+// Ctrl-C and Ctrl-Break never end the run. A close, log-off or shut-down ends it: the console
+// is put back first, then the system's handler ends the program.
 BOOL WINAPI onConsoleControl(DWORD event) {
-  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+  WindowsScreenHost::giveBackOnClose();
+  return FALSE;
 }
 
 bool isConsoleInput(HANDLE handle) {
   DWORD mode = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
-}
-
-bool isModifierKey(WORD virtualKey) {
-  switch (virtualKey) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_LWIN:
-    case VK_RWIN:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -81,36 +70,6 @@ void WindowsFrameHost::directOutput(char byte) {
   ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), &byte, 1, &written, nullptr);
 }
 
-void WindowsFrameHost::flushKeyboard() {
-  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-  if (isConsoleInput(input)) ::FlushConsoleInputBuffer(input);
-}
-
-// One key press on the console, not shown; a modifier key on its own is no key. From a stream,
-// one byte.
-void WindowsFrameHost::readKeyWithoutEcho() {
-  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-  if (!isConsoleInput(input)) {
-    char byte = 0;
-    DWORD got = 0;
-    ::ReadFile(input, &byte, 1, &got, nullptr);
-    return;
-  }
-  DWORD savedMode = 0;
-  ::GetConsoleMode(input, &savedMode);
-  ::SetConsoleMode(input, 0);
-  for (;;) {
-    INPUT_RECORD record{};
-    DWORD got = 0;
-    if (!::ReadConsoleInputW(input, &record, 1, &got)) break;
-    if (got == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
-        !isModifierKey(record.Event.KeyEvent.wVirtualKeyCode)) {
-      break;
-    }
-  }
-  ::SetConsoleMode(input, savedMode);
-}
-
 bool runsInAConsoleOfItsOwn() {
   DWORD processes[2] = {};
   if (::GetConsoleProcessList(processes, 2) != 1) return false;
@@ -139,9 +98,11 @@ int runOnHost(int, char**) {
   const UINT savedErrorMode = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   fillMissingStandardHandles();
   WindowsConsoleHost console;
+  WindowsConsoleApi consoleApi;
+  WindowsScreenHost screen(consoleApi);
   WindowsChannelHost channel;
   WindowsFrameHost frame(runsInAConsoleOfItsOwn());
-  const int status = startProgram(Platform{console, channel, frame});
+  const int status = startProgram(Platform{console, screen, channel, frame});
   ::SetErrorMode(savedErrorMode);
   return status;
 }

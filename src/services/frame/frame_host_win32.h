@@ -15,8 +15,6 @@ class WindowsFrameHost : public FrameHost {
   void installBreakHandler() override;
   void restoreBreakHandler() override;
   void directOutput(char byte) override;
-  void flushKeyboard() override;
-  void readKeyWithoutEcho() override;
   bool consoleClosesAtEnd() override { return consoleClosesAtEnd_; }
 
  private:

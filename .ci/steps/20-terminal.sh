@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The program in a real terminal: tmux's detached server gives each test a terminal of its own,
+# so this runs with no terminal and no standard input. The main test run skips these tests
+# where tmux is missing; here tmux is installed and a missing tmux fails them.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+export DEBIAN_FRONTEND=noninteractive
+packages=(tmux util-linux)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+export KORVALIX_REQUIRE_TMUX=1
+for preset in release asan; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset" -L terminal
+done

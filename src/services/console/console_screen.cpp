@@ -1,0 +1,203 @@
+// The screen route: the console's own cursor, the glyph rule, the control bytes and the line
+// ends, over the host's video operations.
+#include <algorithm>
+#include <string_view>
+
+#include "services/console/console.h"
+
+namespace korvalix {
+
+namespace {
+
+constexpr int TAB_STOP = 8;
+constexpr std::string_view BLANKS = "        ";
+
+// The bytes that act on the screen instead of showing a glyph.
+bool isScreenControl(char byte) {
+  switch (byte) {
+    case '\a':
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case '\x1C':
+    case '\x1D':
+    case '\x1E':
+    case '\x1F':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// The screen is taken as it stands: nothing is cleared or drawn. A cursor on the last row owes
+// one scroll, paid at the first output, so that the last row stays out of the text area.
+void Console::takeOverScreen() {
+  const ScreenStock stock = screen_.takeStock();
+  int columns = DEFAULT_SCREEN_WIDTH;
+  int rows = DEFAULT_SCREEN_ROWS;
+  if (stock.sizeKnown && stock.columns > 0 && stock.rows > 0) {
+    columns = std::min(stock.columns, SCREEN_LIMIT);
+    // One row for the text area and the row below it, at the least.
+    rows = std::clamp(stock.rows, 2, SCREEN_LIMIT);
+  }
+  state_.screenWidth = static_cast<std::uint8_t>(columns);
+  state_.screenRows = static_cast<std::uint8_t>(rows);
+  int row = rows;
+  int column = 1;
+  if (stock.cursorKnown) {
+    row = std::clamp(stock.cursorRow, 1, rows);
+    column = std::clamp(stock.cursorColumn, 1, columns);
+  }
+  if (row == rows) {
+    row = rows - 1;
+    state_.pendingScroll = true;
+  }
+  state_.cursorRow = static_cast<std::uint8_t>(row);
+  state_.cursorColumn = static_cast<std::uint8_t>(column);
+  state_.savedCursorShape = stock.cursorShape;
+  if (stock.cursorShape.startLine > stock.cursorShape.endLine) {
+    state_.savedCursorShape = UNDERLINE_CURSOR;
+  }
+}
+
+void Console::putScreenText(std::string_view text) {
+  while (!text.empty()) {
+    if (isScreenControl(text.front())) {
+      putScreenControl(text.front());
+      text.remove_prefix(1);
+      continue;
+    }
+    const auto end = std::find_if(text.begin(), text.end(), isScreenControl);
+    const auto length = static_cast<std::size_t>(end - text.begin());
+    showRun(text.substr(0, length));
+    text.remove_prefix(length);
+  }
+}
+
+// The first screen output pays the owed scroll and hides the cursor until the end.
+void Console::beginScreenOutput() {
+  if (state_.cursorHidden) return;
+  if (state_.pendingScroll) {
+    screen_.scrollTextArea(state_.viewTop, state_.viewBottom);
+    state_.pendingScroll = false;
+  }
+  screen_.hideCursor();
+  screen_.placeCursor(state_.cursorRow, state_.cursorColumn);
+  state_.cursorHidden = true;
+}
+
+// The glyph rule for a run: a full line ends before the next glyph; each piece that fits in the
+// rest of a row goes to the host in one call.
+void Console::showRun(std::string_view glyphs) {
+  beginScreenOutput();
+  while (!glyphs.empty()) {
+    if (state_.cursorColumn > state_.screenWidth) screenLineEnd();
+    const std::size_t room = state_.screenWidth - state_.cursorColumn + 1;
+    const std::size_t length = std::min(glyphs.size(), room);
+    screen_.showGlyphs(state_.cursorRow, state_.cursorColumn, glyphs.substr(0, length));
+    state_.cursorColumn = static_cast<std::uint8_t>(state_.cursorColumn + length);
+    glyphs.remove_prefix(length);
+  }
+}
+
+void Console::putScreenControl(char byte) {
+  beginScreenOutput();
+  ConsoleState& s = state_;
+  switch (byte) {
+    case '\a':
+      screen_.bell();
+      return;
+    case '\t':
+      // Blanks by the glyph rule up to the next tab stop; at least one.
+      do {
+        if (s.cursorColumn > s.screenWidth) screenLineEnd();
+        const int toStop = TAB_STOP - (s.cursorColumn - 1) % TAB_STOP;
+        const int length = std::min(toStop, s.screenWidth - s.cursorColumn + 1);
+        screen_.showGlyphs(s.cursorRow, s.cursorColumn, BLANKS.substr(0, length));
+        s.cursorColumn = static_cast<std::uint8_t>(s.cursorColumn + length);
+      } while ((s.cursorColumn - 1) % TAB_STOP != 0);
+      return;
+    case '\n':
+    case '\r':
+      screenLineEnd();
+      return;
+    case '\v':
+      s.cursorRow = s.viewTop;
+      s.cursorColumn = 1;
+      return;
+    case '\f':
+      screen_.clearTextArea(s.viewTop, s.viewBottom);
+      s.cursorRow = s.viewTop;
+      s.cursorColumn = 1;
+      return;
+    case '\x1C':  // right; past the last column to the next row, but not below the text area
+      if (s.cursorColumn < s.screenWidth) {
+        ++s.cursorColumn;
+      } else if (s.cursorRow < s.viewBottom) {
+        ++s.cursorRow;
+        s.cursorColumn = 1;
+      }
+      return;
+    case '\x1D':  // left; before column 1 to the row above, but not above the text area
+      if (s.cursorColumn > 1) {
+        s.cursorColumn =
+            static_cast<std::uint8_t>(std::min<int>(s.cursorColumn - 1, s.screenWidth));
+      } else if (s.cursorRow > s.viewTop) {
+        --s.cursorRow;
+        s.cursorColumn = s.screenWidth;
+      }
+      return;
+    case '\x1E':
+      if (s.cursorRow > s.viewTop) --s.cursorRow;
+      return;
+    case '\x1F':
+      if (s.cursorRow < s.viewBottom) ++s.cursorRow;
+      return;
+    default:
+      return;
+  }
+}
+
+// Column 1 of the next row; from the bottom of the text area the area scrolls instead. The last
+// screen row is never reached.
+void Console::screenLineEnd() {
+  state_.cursorColumn = 1;
+  if (state_.cursorRow >= state_.viewBottom) {
+    state_.cursorRow = state_.viewBottom;
+    screen_.scrollTextArea(state_.viewTop, state_.viewBottom);
+  } else {
+    ++state_.cursorRow;
+  }
+}
+
+// The host's cursor follows the console's after every output, as the PC's cursor position
+// follows each written run; so whatever ends the run, the cursor stands where the output
+// stopped.
+void Console::keepCursorInStep() {
+  if (state_.cursorHidden) screen_.placeCursor(state_.cursorRow, state_.cursorColumn);
+}
+
+void Console::showReportText(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t length = std::min(bytes.find_first_of("\r\n"), bytes.size());
+    if (length > 0) {
+      putScreenText(bytes.substr(0, length));
+      bytes.remove_prefix(length);
+      continue;
+    }
+    beginScreenOutput();
+    if (bytes.front() == '\r') {
+      state_.cursorColumn = 1;
+    } else {
+      screenLineEnd();
+    }
+    bytes.remove_prefix(1);
+  }
+  keepCursorInStep();
+}
+
+}  // namespace korvalix

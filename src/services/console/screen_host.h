@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace korvalix {
+
+struct CursorShape {
+  std::uint8_t startLine = 6;
+  std::uint8_t endLine = 7;
+};
+
+// What the host found on the screen at start. A size or position the host could not learn is
+// marked unknown and left to the console's rules.
+struct ScreenStock {
+  bool sizeKnown = false;
+  int columns = 0;
+  int rows = 0;
+  bool cursorKnown = false;
+  int cursorRow = 0;  // counted from 1
+  int cursorColumn = 0;
+  CursorShape cursorShape;
+};
+
+// The screen and the keyboard as the console's rules use them, one operation for each video and
+// keyboard service of the PC. Rows and columns count from 1; the rules never address a cell
+// outside the screen, and the host clamps a cursor placed beyond the last column.
+class ScreenHost {
+ public:
+  virtual ~ScreenHost() = default;
+
+  // Keys are read raw from now on: no echo, no line editing, no signals or flow control.
+  virtual void takeKeyboard() = 0;
+  // The screen's size, the cursor's position and its shape, as the screen stands at start.
+  // Nothing on the screen changes.
+  virtual ScreenStock takeStock() = 0;
+
+  // A run of glyph bytes from the given cell on, all in one row, in attribute 07h (light grey
+  // on black). Every byte is shown as its glyph: none acts as a control.
+  virtual void showGlyphs(int row, int column, std::string_view bytes) = 0;
+  // Rows top to bottom, all columns: up one line, the bottom row blank in attribute 07h.
+  virtual void scrollTextArea(int top, int bottom) = 0;
+  // Rows top to bottom, all columns, blank in attribute 07h.
+  virtual void clearTextArea(int top, int bottom) = 0;
+  virtual void placeCursor(int row, int column) = 0;
+  virtual void hideCursor() = 0;
+  // Shows the cursor again in the given shape.
+  virtual void setCursorShape(CursorShape shape) = 0;
+  virtual void bell() = 0;
+
+  // Waits for one key: its character byte, or 00h for a key without one.
+  virtual char readKey() = 0;
+  // Throws away every key typed and not yet read.
+  virtual void discardKeys() = 0;
+
+  // The end: the terminal's modes and everything else the run changed go back to how they
+  // were at start, the cursor staying where it stands.
+  virtual void giveBackTerminal() = 0;
+};
+
+}  // namespace korvalix

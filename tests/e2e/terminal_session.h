@@ -1,0 +1,62 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvalix::testing {
+
+// What tmux says of the pane's cursor and scrolling region (rows and columns from 0).
+struct PaneCursor {
+  bool visible = false;
+  int column = 0;
+  int row = 0;
+  int regionTop = 0;
+  int regionBottom = 0;
+};
+
+// A real terminal of its own for one test: a tmux server on a private socket with one pane of
+// the given size, running a shell script. The server goes with the object, whatever happened.
+class TerminalSession {
+ public:
+  // Whether tmux can be run here at all.
+  static bool available();
+
+  TerminalSession(const std::filesystem::path& folder, int columns, int rows,
+                  const std::string& script);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  bool started() const { return started_; }
+  // One key by its tmux name ("y", "Escape", "Up", "F1", "M-n", "C-c"), sent on its own.
+  void sendKey(const std::string& key);
+  // The pane's rows as text, trailing blanks dropped.
+  std::vector<std::string> rows() const;
+  std::string screen() const;
+  PaneCursor cursor() const;
+  std::string paneTerminal() const;
+  // `stty -g` of the pane's terminal, read from outside it.
+  std::string terminalModes() const;
+
+  // Polls until the condition holds; false when it still does not after the time-out.
+  static bool waitFor(const std::function<bool()>& condition, int timeoutSeconds = 20);
+  bool waitForText(const std::string& text, int timeoutSeconds = 20) const;
+
+ private:
+  std::string tmux(std::vector<std::string> arguments) const;
+
+  std::filesystem::path socket_;
+  bool started_ = false;
+};
+
+// Runs a command with no standard input and gives its standard output; `status` gets the exit
+// status (-1 when it did not exit). A command that leaves a server behind (which would hold the
+// output open) runs with `captureOutput` false and gives nothing.
+std::string runCommand(const std::vector<std::string>& arguments, int* status = nullptr,
+                       const std::vector<std::string>& environment = {}, bool captureOutput = true);
+
+}  // namespace korvalix::testing

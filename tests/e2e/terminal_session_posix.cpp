@@ -1,0 +1,166 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "e2e/program_run.h"
+#include "e2e/terminal_session.h"
+
+namespace korvalix::testing {
+
+namespace {
+
+// The locale in which tmux keeps and shows the glyphs that the program sends.
+const std::vector<std::string> TMUX_ENVIRONMENT = {"LC_ALL=C.UTF-8", "TMUX="};
+constexpr int COMMAND_TIMEOUT = 30;
+
+}  // namespace
+
+std::string runCommand(const std::vector<std::string>& arguments, int* status,
+                       const std::vector<std::string>& environment, bool captureOutput) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+  // Only the duplicates in the child outlive the exec: a server it leaves behind holds nothing.
+  for (int end : pipeEnds) ::fcntl(end, F_SETFD, FD_CLOEXEC);
+  std::vector<std::string> words = arguments;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    ::dup2(nothing, 0);
+    ::dup2(captureOutput ? pipeEnds[1] : nothing, 1);
+    ::dup2(nothing, 2);
+    for (const std::string& setting : environment) {
+      const std::size_t equals = setting.find('=');
+      const std::string name = setting.substr(0, equals);
+      const std::string value = setting.substr(equals + 1);
+      if (value.empty()) {
+        ::unsetenv(name.c_str());
+      } else {
+        ::setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeEnds[1]);
+  // A command that hangs is ended, so that a fault shows as a failure and not as a stuck run.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(COMMAND_TIMEOUT);
+  std::string output;
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{pipeEnds[0], POLLIN, 0};
+    const int waited = ::poll(&ready, 1, 100);
+    if (waited == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(child, SIGKILL);
+        break;
+      }
+      continue;
+    }
+    if (waited < 0 && errno == EINTR) continue;
+    const ssize_t got = waited > 0 ? ::read(pipeEnds[0], buffer, sizeof buffer) : -1;
+    if (got > 0) {
+      output.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(pipeEnds[0]);
+  int waited = 0;
+  ::waitpid(child, &waited, 0);
+  if (status != nullptr) *status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
+  return output;
+}
+
+bool TerminalSession::available() {
+  int status = -1;
+  runCommand({"tmux", "-V"}, &status);
+  return status == 0;
+}
+
+TerminalSession::TerminalSession(const std::filesystem::path& folder, int columns, int rows,
+                                 const std::string& script)
+    : socket_(folder / "tmux.socket") {
+  const auto scriptPath = folder / "pane.sh";
+  writeFile(scriptPath, script);
+  int status = -1;
+  runCommand({"tmux", "-S", socket_.string(), "-f", "/dev/null", "new-session", "-d", "-x",
+              std::to_string(columns), "-y", std::to_string(rows), "sh", scriptPath.string()},
+             nullptr, TMUX_ENVIRONMENT, false);
+  runCommand({"tmux", "-S", socket_.string(), "has-session"}, &status, TMUX_ENVIRONMENT);
+  started_ = status == 0;
+}
+
+TerminalSession::~TerminalSession() {
+  runCommand({"tmux", "-S", socket_.string(), "kill-server"}, nullptr, TMUX_ENVIRONMENT);
+}
+
+std::string TerminalSession::tmux(std::vector<std::string> arguments) const {
+  arguments.insert(arguments.begin(), {"tmux", "-S", socket_.string(), "-f", "/dev/null"});
+  return runCommand(arguments, nullptr, TMUX_ENVIRONMENT);
+}
+
+void TerminalSession::sendKey(const std::string& key) {
+  tmux({"send-keys", key});
+}
+
+std::string TerminalSession::screen() const {
+  return tmux({"capture-pane", "-p"});
+}
+
+std::vector<std::string> TerminalSession::rows() const {
+  std::vector<std::string> lines;
+  std::istringstream in(screen());
+  for (std::string line; std::getline(in, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+PaneCursor TerminalSession::cursor() const {
+  std::istringstream in(tmux({"display-message", "-p",
+                              "#{cursor_flag} #{cursor_x} #{cursor_y} #{scroll_region_upper} "
+                              "#{scroll_region_lower}"}));
+  PaneCursor cursor;
+  int visible = 0;
+  in >> visible >> cursor.column >> cursor.row >> cursor.regionTop >> cursor.regionBottom;
+  cursor.visible = visible == 1;
+  return cursor;
+}
+
+std::string TerminalSession::paneTerminal() const {
+  std::string name = tmux({"display-message", "-p", "#{pane_tty}"});
+  name.erase(name.find_last_not_of('\n') + 1);
+  return name;
+}
+
+std::string TerminalSession::terminalModes() const {
+  return runCommand({"sh", "-c", "stty -g < \"$0\"", paneTerminal()});
+}
+
+bool TerminalSession::waitFor(const std::function<bool()>& condition, int timeoutSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool TerminalSession::waitForText(const std::string& text, int timeoutSeconds) const {
+  return waitFor([&] { return screen().find(text) != std::string::npos; }, timeoutSeconds);
+}
+
+}  // namespace korvalix::testing

@@ -1,0 +1,388 @@
+// The whole program in a real terminal (tmux): what a player sees, how keys act, and that the
+// terminal is left as it was found after every kind of end.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/game_files.h"
+#include "e2e/program_run.h"
+#include "e2e/terminal_session.h"
+
+namespace korvalix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string TITLE = "KORVALIX for Redneck Rampage v1.01 by Tarvennick";
+const std::string CREDIT = "Original Marlox patch made by Vandrisholt, author of the QUARN engine";
+const std::string PROMPT = "Do you want to patch Redneck Rampage v1.01? (Y/N)";
+const std::string DEFAULT_NAME = "No patch filename specified, defaulting to RR.EXE";
+// Every key a terminal sends that is neither Y, N nor Esc, the troublesome ones included: keys
+// whose bytes begin with Esc, Alt with Y and N, and Ctrl-C.
+const std::vector<std::string> NO_ANSWERS = {
+    "Up",  "Down", "Left", "Right",    "Home", "End", "PPage", "NPage",  "IC",  "DC",    "F1", "F5",
+    "F12", "M-n",  "M-y",  "M-Escape", "C-c",  "C-z", "C-s",   "BSpace", "Tab", "Enter", "q"};
+
+std::string quoted(const std::string& word) {
+  std::string result = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      result += "'\\''";
+    } else {
+      result += c;
+    }
+  }
+  return result + "'";
+}
+
+struct Start {
+  int columns = 80;
+  int rows = 25;
+  std::vector<std::string> arguments;
+  std::string before;     // shell lines run in the pane before the program
+  std::string redirects;  // after the program's words, as a shell writes them
+  bool unprivileged = false;
+};
+
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TerminalSession::available()) {
+      if (std::getenv("KORVALIX_REQUIRE_TMUX") != nullptr) FAIL() << "tmux is not installed";
+      GTEST_SKIP() << "tmux is not installed";
+    }
+  }
+
+  // The pane's script: the modes before, the program (its pid kept, its status after), the
+  // modes after; then the pane stays as the program left it.
+  void start(const Start& given) {
+    fs::path program = programPath();
+    std::string launcher;
+    if (given.unprivileged) {
+      fs::permissions(folder->path(), fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+      fs::copy_file(program, at("korvalix"));
+      program = at("korvalix");
+      if (::geteuid() == 0) launcher = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    std::string words = quoted(program.string());
+    for (const std::string& argument : given.arguments) {
+      words += ' ';
+      words += quoted(argument);
+    }
+    std::string script = "cd " + quoted(folder->path().string()) + "\nulimit -c 0\n";
+    script += "stty -g > modes.before\n" + given.before + "\n";
+    script += "sh -c 'echo $$ > pid; exec " + launcher + "\"$@\"' korvalix " + words + " " +
+              given.redirects + "\n";
+    script += "echo $? > status.new\nstty -g > modes.after\nmv status.new status\n";
+    script += "exec sleep 600\n";
+    session = std::make_unique<TerminalSession>(folder->path(), given.columns, given.rows, script);
+    ASSERT_TRUE(session->started());
+  }
+
+  fs::path at(const std::string& name) const { return folder->path() / name; }
+  bool waitForText(const std::string& text) {
+    const bool found = session->waitForText(text);
+    if (!found) ADD_FAILURE() << "never shown: " << text << "\n" << session->screen();
+    return found;
+  }
+  pid_t programPid() {
+    EXPECT_TRUE(TerminalSession::waitFor([&] { return fs::exists(at("pid")); }));
+    return static_cast<pid_t>(std::stoi(readFile(at("pid"))));
+  }
+  // The program's exit status as its shell saw it, once it has ended.
+  int exitStatus() {
+    if (!TerminalSession::waitFor([&] { return fs::exists(at("status")); })) {
+      ADD_FAILURE() << "the program did not end\n" << session->screen();
+      return -1;
+    }
+    return std::stoi(readFile(at("status")));
+  }
+  void sendKeys(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) session->sendKey(key);
+  }
+  // The terminal as the program found it: modes, cursor shown, the whole screen scrolling.
+  void expectTerminalAsFound() {
+    EXPECT_EQ(readFile(at("modes.after")), readFile(at("modes.before")));
+    const PaneCursor cursor = session->cursor();
+    EXPECT_TRUE(cursor.visible);
+    EXPECT_EQ(cursor.regionTop, 0);
+    EXPECT_EQ(cursor.regionBottom, rowsOfPane - 1);
+  }
+  // While the program waits for a key: the cursor hidden, the last row out of the scrolling
+  // region, keys raw.
+  void expectTerminalTakenOver() {
+    const PaneCursor cursor = session->cursor();
+    EXPECT_FALSE(cursor.visible);
+    EXPECT_EQ(cursor.regionTop, 0);
+    EXPECT_EQ(cursor.regionBottom, rowsOfPane - 2);
+    EXPECT_NE(session->terminalModes(), readFile(at("modes.before")));
+  }
+
+  // Each run of a test in a folder and a terminal of its own.
+  void freshRun() {
+    session.reset();
+    folder = std::make_unique<TemporaryFolder>();
+  }
+
+  std::unique_ptr<TemporaryFolder> folder = std::make_unique<TemporaryFolder>();
+  std::unique_ptr<TerminalSession> session;
+  int rowsOfPane = 25;
+};
+
+std::vector<std::string> firstRows(const std::vector<std::string>& rows, std::size_t count) {
+  return std::vector<std::string>(rows.begin(), rows.begin() + std::min(count, rows.size()));
+}
+
+TEST_F(Terminal, TheDialogueStandsOnItsRowsAndTheTerminalIsLeftAsFound) {
+  start({});
+  ASSERT_TRUE(waitForText(PROMPT));
+  EXPECT_EQ(firstRows(session->rows(), 6),
+            (std::vector<std::string>{"", TITLE, CREDIT, "", PROMPT, ""}));
+  expectTerminalTakenOver();
+  EXPECT_EQ(session->cursor().column, 50);  // after the prompt's blank
+  EXPECT_EQ(session->cursor().row, 4);
+
+  session->sendKey("y");
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(firstRows(session->rows(), 9),
+            (std::vector<std::string>{"", TITLE, CREDIT, "", PROMPT + " Y", DEFAULT_NAME,
+                                      "RR.EXE not found.", "Patch not applied.", ""}));
+  expectTerminalAsFound();
+  EXPECT_EQ(session->cursor().row, 8);  // where the output stopped
+  EXPECT_EQ(session->cursor().column, 0);
+}
+
+TEST_F(Terminal, StartedOnTheLastRowTheTextMovesUpAndTheLastRowStaysBlank) {
+  Start given;
+  given.before = "i=1; while [ $i -le 24 ]; do echo \"line $i\"; i=$((i+1)); done";
+  start(given);
+  ASSERT_TRUE(waitForText(PROMPT));
+  std::vector<std::string> rows = session->rows();
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 18, rows.end()),
+            (std::vector<std::string>{"line 24", "", TITLE, CREDIT, "", PROMPT, ""}));
+  expectTerminalTakenOver();
+
+  session->sendKey("n");
+  EXPECT_EQ(exitStatus(), 0);
+  rows = session->rows();
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 17, rows.end()),
+            (std::vector<std::string>{"line 24", "", TITLE, CREDIT, "", PROMPT + " N", "", ""}));
+  expectTerminalAsFound();
+  EXPECT_EQ(session->cursor().row, 23);
+}
+
+TEST_F(Terminal, KeysWithoutAnAnswerAreIgnoredAtBothPrompts) {
+  writeFile(at("RR.EXE"), gameFile(400000, PATCHED));
+  start({});
+  ASSERT_TRUE(waitForText(PROMPT));
+  sendKeys(NO_ANSWERS);
+  session->sendKey("y");
+  ASSERT_TRUE(waitForText("Undo the patch? (Y/N)"));
+  EXPECT_NE(session->screen().find(PROMPT + " Y"), std::string::npos);
+  expectTerminalTakenOver();
+  sendKeys(NO_ANSWERS);
+  session->sendKey("Y");
+  EXPECT_EQ(exitStatus(), 0);
+  const std::vector<std::string> rows = session->rows();
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 6, rows.begin() + 11),
+            (std::vector<std::string>{"RR.EXE has already been patched for the sound crash bug.",
+                                      "Undo the patch? (Y/N)", "Removing patch...", "Success!",
+                                      "Done."}));
+  EXPECT_EQ(readFile(at("RR.EXE")), gameFile(400000, UNPATCHED));
+  expectTerminalAsFound();
+}
+
+TEST_F(Terminal, EscAloneAnswersNoAtEitherPrompt) {
+  struct Case {
+    bool patched;
+    std::vector<std::string> keysBefore;
+    std::string lastLine;
+  };
+  for (const Case& given :
+       {Case{false, {}, PROMPT + " N"}, Case{true, {"y"}, "Undo the patch? (Y/N)"}}) {
+    freshRun();
+    const std::string original = gameFile(400000, PATCHED);
+    if (given.patched) writeFile(at("RR.EXE"), original);
+    start({});
+    ASSERT_TRUE(waitForText(PROMPT));
+    sendKeys(given.keysBefore);
+    if (given.patched) {
+      ASSERT_TRUE(waitForText(given.lastLine));
+    }
+    session->sendKey("Escape");
+    EXPECT_EQ(exitStatus(), 0);
+    const std::vector<std::string> rows = session->rows();
+    const auto last = std::find_if(rows.rbegin(), rows.rend(),
+                                   [](const std::string& row) { return !row.empty(); });
+    ASSERT_NE(last, rows.rend());
+    EXPECT_EQ(*last, given.lastLine);
+    if (given.patched) {
+      EXPECT_EQ(readFile(at("RR.EXE")), original);
+    }
+    expectTerminalAsFound();
+  }
+}
+
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width) {
+  std::vector<std::string> rows;
+  for (const std::string& line : lines) {
+    if (line.empty()) rows.push_back("");
+    for (std::size_t at = 0; at < line.size(); at += width) {
+      std::string piece = line.substr(at, width);
+      piece.erase(piece.find_last_not_of(' ') + 1);
+      rows.push_back(piece);
+    }
+  }
+  return rows;
+}
+
+TEST_F(Terminal, OnAFortyColumnScreenLongLinesWrapAtColumnForty) {
+  Start given;
+  given.columns = 40;
+  start(given);
+  ASSERT_TRUE(waitForText("(Y/N)"));
+  expectTerminalTakenOver();
+  session->sendKey("y");
+  EXPECT_EQ(exitStatus(), 0);
+  const std::vector<std::string> expected =
+      wrapped({"", TITLE, CREDIT, "", PROMPT + " Y", DEFAULT_NAME, "RR.EXE not found.",
+               "Patch not applied."},
+              40);
+  EXPECT_EQ(firstRows(session->rows(), expected.size()), expected);
+  expectTerminalAsFound();
+}
+
+TEST_F(Terminal, AReportIsFollowedByTheKeyPromptAndOneKeyEndsTheRun) {
+  writeFile(at("RR.EXE"), gameFile(370165, UNPATCHED));
+  fs::permissions(at("RR.EXE"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  Start given;
+  given.unprivileged = true;
+  start(given);
+  ASSERT_TRUE(waitForText(PROMPT));
+  session->sendKey("y");
+  ASSERT_TRUE(waitForText("Hit any key to return to system"));
+  expectTerminalTakenOver();
+  const std::string report =
+      "Path/File access error in line No line number in module TOLMAREK at address 1000:01D2";
+  std::vector<std::string> rows = session->rows();
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 5, rows.begin() + 11),
+            (std::vector<std::string>{DEFAULT_NAME, "", report.substr(0, 80), report.substr(80), "",
+                                      "Hit any key to return to system"}));
+
+  session->sendKey("F1");  // a key of several bytes answers once and leaves nothing behind
+  EXPECT_EQ(exitStatus(), 255);
+  expectTerminalAsFound();
+  EXPECT_EQ(session->cursor().row, 11);
+  EXPECT_EQ(session->cursor().column, 0);
+  EXPECT_EQ(session->rows().at(11), "");
+}
+
+TEST_F(Terminal, AHostileNameShowsAsGlyphsAndChangesNothingElse) {
+  const std::string name = "\x1B[2J\x1B[31mred\a\x1B]2;gone\a\x1B[?25h";
+  Start given;
+  given.arguments = {name};
+  start(given);
+  ASSERT_TRUE(waitForText(PROMPT));
+  session->sendKey("y");
+  EXPECT_EQ(exitStatus(), 0);
+  const std::vector<std::string> rows = session->rows();
+  EXPECT_EQ(firstRows(rows, 3), (std::vector<std::string>{"", TITLE, CREDIT}));
+  // The bell bytes ring the bell, as the control table says; the rest show as glyphs.
+  EXPECT_EQ(rows.at(5), "\u2190[2J\u2190[31MRED\u2190]2;GONE\u2190[?25H not found.");
+  const std::string coloured = runCommand(
+      {"tmux", "-S", (folder->path() / "tmux.socket").string(), "capture-pane", "-p", "-e"},
+      nullptr, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(coloured.find("31m"), std::string::npos);
+  expectTerminalAsFound();
+}
+
+TEST_F(Terminal, SignalsThatEndTheProgramPutTheTerminalBackFirst) {
+  struct Case {
+    int signal;
+    int status;
+  };
+  for (const Case& given :
+       {Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}, Case{SIGQUIT, 128 + SIGQUIT}}) {
+    freshRun();
+    start({});
+    ASSERT_TRUE(waitForText(PROMPT));
+    expectTerminalTakenOver();
+    session->sendKey("C-c");                     // not a signal: the run goes on
+    ASSERT_EQ(::kill(programPid(), SIGINT), 0);  // nor does SIGINT end it
+    ASSERT_EQ(::kill(programPid(), given.signal), 0);
+    EXPECT_EQ(exitStatus(), given.status) << given.signal;
+    expectTerminalAsFound();
+  }
+}
+
+TEST_F(Terminal, AStopPutsTheTerminalBackAndTheContinueTakesItOverAgain) {
+  start({});
+  ASSERT_TRUE(waitForText(PROMPT));
+  const pid_t program = programPid();
+  const std::string before = readFile(at("modes.before"));
+
+  ASSERT_EQ(::kill(program, SIGTSTP), 0);
+  EXPECT_TRUE(TerminalSession::waitFor([&] {
+    const PaneCursor cursor = session->cursor();
+    return cursor.visible && cursor.regionBottom == 24 && session->terminalModes() == before;
+  })) << "not put back while stopped";
+  ASSERT_EQ(::kill(program, SIGCONT), 0);
+  EXPECT_TRUE(TerminalSession::waitFor([&] {
+    const PaneCursor cursor = session->cursor();
+    return !cursor.visible && cursor.regionBottom == 23 && session->terminalModes() != before;
+  })) << "not taken over again";
+
+  // A stop that cannot be caught: the continue takes the terminal over all the same.
+  ASSERT_EQ(::kill(program, SIGSTOP), 0);
+  ASSERT_EQ(::kill(program, SIGCONT), 0);
+  EXPECT_TRUE(TerminalSession::waitFor([&] { return !session->cursor().visible; }));
+
+  session->sendKey("n");
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_NE(session->screen().find(PROMPT + " N"), std::string::npos);
+  expectTerminalAsFound();
+}
+
+TEST_F(Terminal, WithOutputRedirectedTheScreenIsNeverTouched) {
+  Start given;
+  given.redirects = "> out";
+  start(given);
+  ASSERT_TRUE(TerminalSession::waitFor(
+      [&] { return readFile(at("out")).find("(Y/N) ") != std::string::npos; }));
+  PaneCursor cursor = session->cursor();
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.regionBottom, 24);
+  session->sendKey("y");  // a raw key: no Enter needed
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(readFile(at("out")),
+            BANNER + "Y\r\n" + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n");
+  for (const std::string& row : session->rows()) EXPECT_EQ(row, "");
+  expectTerminalAsFound();
+}
+
+TEST_F(Terminal, WithInputRedirectedTheOutputStillStartsWhereTheCursorStood) {
+  writeFile(at("keys"), "y");
+  Start given;
+  given.before = "echo one; echo two; echo three";
+  given.redirects = "< keys";
+  start(given);
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(firstRows(session->rows(), 9),
+            (std::vector<std::string>{"one", "two", "three", "", TITLE, CREDIT, "", PROMPT + " Y",
+                                      DEFAULT_NAME}));
+  expectTerminalAsFound();
+}
+
+}  // namespace
+}  // namespace korvalix::testing

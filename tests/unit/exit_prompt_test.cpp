@@ -1,0 +1,105 @@
+// The program's end on the screen: the report where the console's cursor stands, the key
+// prompt when both standard handles are the console, and the cursor below it all at the end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fakes/fake_channel_host.h"
+#include "fakes/fake_screen.h"
+#include "fakes/fake_streams.h"
+#include "services/frame/frame.h"
+
+namespace korvalix {
+namespace {
+
+using testing::FakeChannelHost;
+using testing::FakeScreen;
+using testing::FakeStreams;
+
+constexpr std::size_t SITE = 370160;
+
+// A run on the given screen with RR.EXE unpatched but not writable, answered with Y: the
+// update fails after the dialogue has begun, and the report follows.
+struct FailingRun {
+  explicit FailingRun(int columns) : screen(columns, 25, FakeScreen::BLANK) {
+    Text game(SITE + 5, 'g');
+    game.replace(SITE, 5, std::string("\x2D\xE8\x03\x00\x00", 5));
+    channel.addFile("/GAME/RR.EXE", game, true, false);
+    streams.inputIsConsole = streams.outputIsConsole = true;
+  }
+  int run() { return startProgram(Platform{streams, screen, channel, streams}); }
+  std::string text(int row) const {
+    const std::string& cells = screen.row(row);
+    return cells.substr(0, cells.find_last_not_of(FakeScreen::BLANK) + 1);
+  }
+
+  FakeStreams streams;
+  FakeScreen screen;
+  FakeChannelHost channel;
+};
+
+// The update opens read-only, and the write of the fix fails: 85 bytes, longer than a line.
+const std::string REPORT =
+    "Path/File access error in line No line number in module TOLMAREK at address 1000:01D2";
+
+TEST(ExitPrompt, AfterAReportOnTheConsoleOneNewKeyEndsTheRun) {
+  FailingRun given(80);
+  given.screen.typedKeys = {'y', 'q', '\x1B'};  // the answer, then keys typed ahead
+  given.screen.laterKeys = {'\0', 'n'};         // the key that answers the prompt, and one more
+  EXPECT_EQ(given.run(), 255);
+
+  // Rows 1 to 6 hold the dialogue; the report starts with a line end, so row 7 stays empty.
+  EXPECT_EQ(given.text(5), "Do you want to patch Redneck Rampage v1.01? (Y/N) Y");
+  EXPECT_EQ(given.text(7), "");
+  EXPECT_EQ(given.text(8) + given.text(9), REPORT);
+  EXPECT_EQ(given.text(10), "");
+  EXPECT_EQ(given.text(11), "Hit any key to return to system");
+  EXPECT_EQ(given.screen.discards(), 2);
+  EXPECT_EQ(given.screen.laterKeys.size(), 1u);  // one key read, no more
+  // The cursor comes back below the last line end, the wrapped report line counted.
+  EXPECT_TRUE(given.screen.cursorVisible());
+  EXPECT_EQ(given.screen.cursorRow(), 12);
+  EXPECT_EQ(given.screen.cursorColumn(), 1);
+  EXPECT_TRUE(given.screen.givenBack());
+  EXPECT_TRUE(given.streams.output.empty());
+  EXPECT_TRUE(given.screen.faults().empty());
+}
+
+TEST(ExitPrompt, OnANarrowScreenTheDialogueAndTheReportWrap) {
+  FailingRun given(40);
+  given.screen.typedKeys = {'Y'};
+  given.screen.laterKeys = {'k'};
+  EXPECT_EQ(given.run(), 255);
+  EXPECT_EQ(given.text(7) + given.text(8), "Do you want to patch Redneck Rampage v1.01? (Y/N) Y");
+  EXPECT_EQ(given.text(11), "");
+  EXPECT_EQ(given.text(12) + given.text(13) + given.text(14), REPORT);
+  EXPECT_EQ(given.text(15), "");
+  EXPECT_EQ(given.text(16), "Hit any key to return to system");
+  EXPECT_EQ(given.screen.cursorRow(), 17);
+  EXPECT_EQ(given.screen.cursorColumn(), 1);
+  EXPECT_TRUE(given.screen.faults().empty());
+}
+
+TEST(ExitPrompt, WithKeysFromAStreamTheReportIsShownWithoutAPrompt) {
+  FailingRun given(80);
+  given.streams.inputIsConsole = false;
+  given.streams.input.assign(1, 'y');
+  EXPECT_EQ(given.run(), 255);
+  EXPECT_EQ(given.text(8) + given.text(9), REPORT);
+  EXPECT_EQ(given.text(11), "");
+  EXPECT_EQ(given.screen.discards(), 0);
+  EXPECT_EQ(given.screen.cursorRow(), 10);
+  EXPECT_TRUE(given.screen.cursorVisible());
+}
+
+TEST(ExitPrompt, AKeyboardThatHasGoneEndsThePromptWithoutAKey) {
+  FailingRun given(80);
+  given.screen.typedKeys = {'y'};
+  EXPECT_EQ(given.run(), 255);
+  EXPECT_EQ(given.text(11), "Hit any key to return to system");
+  EXPECT_EQ(given.screen.cursorRow(), 12);
+  EXPECT_TRUE(given.screen.givenBack());
+}
+
+}  // namespace
+}  // namespace korvalix
