@@ -86,9 +86,4 @@ std::optional<std::vector<std::string>> withReadOnlyFolder(const fs::path& folde
   return words;
 }
 
-std::string report(const std::string& text, const std::string& offset) {
-  return "\r\n" + text + " in line No line number in module TOLMAREK at address 1000:" + offset +
-         "\r\n";
-}
-
 }  // namespace korvalix::testing

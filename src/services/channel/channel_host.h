@@ -76,6 +76,12 @@ class ChannelHost {
   virtual bool currentDirectory(int drive, std::vector<Text>& components) = 0;
   virtual Text driveRoot(int drive) = 0;
   virtual Text childPath(const Text& directory, const Text& name) = 0;
+  // The host path of the device that a file's name stands for in every folder, as NUL does on
+  // DOS; empty for an ordinary name. Most hosts reserve no names.
+  virtual Text reservedDevicePath(const Text& canonicalName) {
+    (void)canonicalName;
+    return {};
+  }
 
   // Folders: the names of a folder's entries, "." and ".." left out.
   virtual HostStatus listDirectory(const Text& path, std::vector<Text>& names) = 0;

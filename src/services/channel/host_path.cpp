@@ -1,6 +1,7 @@
 #include "services/channel/host_path.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvalix {
@@ -57,6 +58,11 @@ ResolvedPath resolveHostPath(const CanonicalPath& path, ChannelHost& host) {
     entries.clear();
     HostStatus listed = host.listDirectory(current, entries);
     if (!listed.ok()) return failure(listed);
+    // A device name leads to the device, in a folder that is there.
+    if (last) {
+      Text device = host.reservedDevicePath(component.name);
+      if (!device.empty()) return {ResolvedPath::Outcome::Found, std::move(device), {}};
+    }
 
     const Text* found = nullptr;
     Match match = findEntry(

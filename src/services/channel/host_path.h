@@ -22,7 +22,8 @@ struct ResolvedPath {
 // Finds the host entry of each step from the drive's root. A step from the name matches the
 // entry whose name, upper-cased, equals its canonical form; failing that, the form the user
 // typed. Two entries that match equally are never guessed between. Steps of the current
-// directory are taken as the host named them.
+// directory are taken as the host named them. A last step that the host reserves for a device
+// leads to that device, once the folder it stands in has been listed.
 ResolvedPath resolveHostPath(const CanonicalPath& path, ChannelHost& host);
 
 }  // namespace korvalix

@@ -80,8 +80,9 @@ int ProgramFrame::finishProgram(int status, bool afterOrdinaryReport) {
     }
   }
   const ConsoleState& console = console_.state();
-  if (afterOrdinaryReport && console.inputRoute == InputRoute::KeyboardInput &&
-      console.outputRoute == OutputRoute::ScreenOutput) {
+  const bool bothOnConsole = console.inputRoute == InputRoute::KeyboardInput &&
+                             console.outputRoute == OutputRoute::ScreenOutput;
+  if ((afterOrdinaryReport && bothOnConsole) || platform_.frame.consoleClosesAtEnd()) {
     waitForExitKey();
   }
   console_.restoreConsole();

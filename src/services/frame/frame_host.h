@@ -26,6 +26,9 @@ class FrameHost {
   virtual void restoreBreakHandler() = 0;
   // Direct console output: one byte to standard output, nothing reported back.
   virtual void directOutput(char byte) = 0;
+  // The program's window closes when it ends (a console that it has to itself), and what it
+  // showed last would vanish unread: every end then waits for a key first.
+  virtual bool consoleClosesAtEnd() { return false; }
 };
 
 }  // namespace korvalix

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The Windows program: cross-built with mingw-w64, its unit and end-to-end tests run under wine.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+export DEBIAN_FRONTEND=noninteractive
+packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 wine tmux)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A prefix of our own, and a wine server started before any test: one that the first test
+# started would hold ctest's output open, and ctest would wait for it for ever.
+scratch="$(mktemp -d)"
+export WINEPREFIX="${scratch}/wine" WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+finish() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  rm -rf "$scratch"
+}
+trap finish EXIT
+wineserver -p </dev/null >/dev/null 2>&1
+wine wineboot </dev/null >/dev/null 2>&1 || true
+
+cmake --workflow --preset windows-test </dev/null

@@ -1,0 +1,373 @@
+#include "services/channel/channel_host_win32.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "services/wide_text_win32.h"
+
+namespace korvalix {
+
+namespace {
+
+constexpr int DRIVE_COUNT = 26;
+// What create hands back when the file turned out to be there already: nothing to close.
+constexpr HostHandle NO_HANDLE = -1;
+constexpr std::string_view DEVICE_PREFIX = "\\\\.\\";
+// Beyond this many characters the system takes a drive path only in its literal form.
+constexpr std::size_t PLAIN_PATH_LIMIT = MAX_PATH - 12;
+
+constexpr std::array<std::string_view, 22> RESERVED_NAMES = {
+    "NUL",  "CON",  "AUX",  "PRN",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+
+HANDLE win(HostHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+HostHandle host(HANDLE handle) {
+  return reinterpret_cast<HostHandle>(handle);
+}
+
+bool isDrivePath(std::wstring_view path) {
+  return path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
+}
+
+std::wstring widePath(const Text& path) {
+  std::wstring wide = wideFromUtf8(path);
+  if (wide.size() >= PLAIN_PATH_LIMIT && isDrivePath(wide)) wide.insert(0, L"\\\\?\\");
+  return wide;
+}
+
+std::wstring driveRootOf(int drive) {
+  return {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\'};
+}
+
+bool isDevicePath(const Text& path) {
+  return path.starts_with(DEVICE_PREFIX);
+}
+
+bool isCharDevice(HANDLE handle) {
+  return ::GetFileType(handle) == FILE_TYPE_CHAR;
+}
+
+bool isCriticalError(DWORD error) {
+  return error == ERROR_INVALID_DRIVE ||
+         (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE);
+}
+
+std::uint8_t criticalCodeOf(DWORD error) {
+  switch (error) {
+    case ERROR_WRITE_PROTECT:
+      return CRITICAL_WRITE_PROTECT;
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_UNIT:
+      return CRITICAL_BAD_UNIT;
+    case ERROR_NOT_READY:
+      return CRITICAL_NOT_READY;
+    case ERROR_NOT_DOS_DISK:
+      return CRITICAL_MEDIA_TYPE;
+    case ERROR_OUT_OF_PAPER:
+      return CRITICAL_OUT_OF_PAPER;
+    case ERROR_WRITE_FAULT:
+      return CRITICAL_WRITE_FAULT;
+    default:
+      return CRITICAL_GENERAL_FAILURE;
+  }
+}
+
+}  // namespace
+
+// The system's error codes below 90 are DOS's extended errors of the same numbers; those that
+// the channel's rules name keep their meaning, 19 to 31 are the critical errors.
+HostError hostErrorOf(std::uint32_t systemError, bool onCharDevice) {
+  const auto failed = [](std::uint8_t code, std::uint8_t extended) {
+    return HostError{HostStatus::failed(code), extended};
+  };
+  switch (systemError) {
+    case ERROR_FILE_NOT_FOUND:
+      return failed(DOS_FILE_NOT_FOUND, DOS_FILE_NOT_FOUND);
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      return failed(DOS_PATH_NOT_FOUND, DOS_PATH_NOT_FOUND);
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return failed(DOS_NO_HANDLE_LEFT, DOS_NO_HANDLE_LEFT);
+    case ERROR_ACCESS_DENIED:
+      return failed(DOS_ACCESS_DENIED, DOS_ACCESS_DENIED);
+    case ERROR_SHARING_VIOLATION:
+      return failed(DOS_ACCESS_DENIED, EXTENDED_SHARING_VIOLATION);
+    case ERROR_LOCK_VIOLATION:
+      return failed(DOS_ACCESS_DENIED, EXTENDED_LOCK_VIOLATION);
+    case ERROR_CANNOT_MAKE:  // a full directory: DOS denies the create with this extended error
+      return failed(DOS_ACCESS_DENIED, EXTENDED_DIRECTORY_FULL);
+    default:
+      break;
+  }
+  if (isCriticalError(systemError)) {
+    return {HostStatus::critical(criticalCodeOf(systemError), onCharDevice),
+            static_cast<std::uint8_t>(systemError)};
+  }
+  return failed(DOS_INVALID_FUNCTION, DOS_INVALID_FUNCTION);
+}
+
+Text reservedDeviceOf(const Text& canonicalName) {
+  std::string_view base(canonicalName);
+  base = base.substr(0, base.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  for (std::string_view reserved : RESERVED_NAMES) {
+    if (base == reserved) return Text(reserved);
+  }
+  return {};
+}
+
+HostStatus WindowsChannelHost::failure(std::uint32_t error, bool onCharDevice) {
+  HostError mapped = hostErrorOf(error, onCharDevice);
+  extendedError_ = mapped.extended;
+  std::snprintf(detail_, sizeof detail_, "system error %lu", static_cast<unsigned long>(error));
+  mapped.status.hostDetail = detail_;
+  return mapped.status;
+}
+
+int WindowsChannelHost::currentDrive() {
+  std::wstring directory(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
+    if (length == 0) return 0;
+    if (length < directory.size()) {
+      directory.resize(length);
+      break;
+    }
+    directory.resize(length);
+  }
+  if (directory.starts_with(L"\\\\?\\")) directory.erase(0, 4);
+  // A working directory on a network share (\\server\share) has no drive letter.
+  if (directory.size() < 2 || directory[1] != L':') return 0;
+  const wchar_t letter = directory[0] & ~0x20;
+  if (letter < L'A' || letter > L'Z') return 0;
+  return letter - L'A' + 1;
+}
+
+bool WindowsChannelHost::driveExists(int drive) {
+  if (drive < 1 || drive > DRIVE_COUNT) return false;
+  const UINT type = ::GetDriveTypeW(driveRootOf(drive).c_str());
+  return type != DRIVE_UNKNOWN && type != DRIVE_NO_ROOT_DIR;
+}
+
+// What the system makes of "X:" alone: that drive's current directory.
+bool WindowsChannelHost::currentDirectory(int drive, std::vector<Text>& components) {
+  if (drive < 1 || drive > DRIVE_COUNT) return false;
+  const std::wstring driveOnly{static_cast<wchar_t>(L'A' + drive - 1), L':'};
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFullPathNameW(driveOnly.c_str(), static_cast<DWORD>(full.size()),
+                                            full.data(), nullptr);
+    if (length == 0) return false;
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
+  if (full.starts_with(L"\\\\?\\")) full.erase(0, 4);
+  if (!isDrivePath(full) || (full[0] & ~0x20) != driveOnly[0]) return false;
+  components.clear();
+  std::wstring_view rest = std::wstring_view(full).substr(3);
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find(L'\\');
+    const std::wstring_view part = rest.substr(0, slash);
+    if (!part.empty()) components.push_back(utf8FromWide(part));
+    if (slash == std::wstring_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  return true;
+}
+
+Text WindowsChannelHost::driveRoot(int drive) {
+  return utf8FromWide(driveRootOf(drive));
+}
+
+Text WindowsChannelHost::childPath(const Text& directory, const Text& name) {
+  Text path = directory;
+  if (path.empty() || path.back() != '\\') path += '\\';
+  path += name;
+  return path;
+}
+
+Text WindowsChannelHost::reservedDevicePath(const Text& canonicalName) {
+  const Text device = reservedDeviceOf(canonicalName);
+  if (device.empty()) return {};
+  return Text(DEVICE_PREFIX) + device;
+}
+
+// Every entry by its own name; the short aliases that the system may make are never asked for.
+HostStatus WindowsChannelHost::listDirectory(const Text& path, std::vector<Text>& names) {
+  const std::wstring pattern = widePath(childPath(path, "*"));
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) return failure(error);
+    // Nothing matched: an empty root, or no folder at all.
+    const DWORD attributes = ::GetFileAttributesW(widePath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return HostStatus::done();
+    }
+    return failure(ERROR_PATH_NOT_FOUND);
+  }
+  do {
+    const std::wstring_view name(entry.cFileName);
+    if (name == L"." || name == L"..") continue;
+    names.push_back(utf8FromWide(name));
+  } while (::FindNextFileW(search, &entry));
+  const DWORD error = ::GetLastError();
+  ::FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) return failure(error);
+  return HostStatus::done();
+}
+
+HostStatus WindowsChannelHost::open(const Text& path, HostAccess access, HostHandle& handle) {
+  DWORD desired = 0;
+  switch (access) {
+    case HostAccess::Read:
+      desired = GENERIC_READ;
+      break;
+    case HostAccess::Write:
+      desired = GENERIC_WRITE;
+      break;
+    case HostAccess::ReadWrite:
+      desired = GENERIC_READ | GENERIC_WRITE;
+      break;
+  }
+  // Not inherited by any program started later, as a DOS handle opened without inheritance.
+  HANDLE opened = ::CreateFileW(widePath(path).c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return failure(::GetLastError(), isDevicePath(path));
+  // A folder or a pipe is no file to patch.
+  const DWORD type = ::GetFileType(opened);
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool folder = type == FILE_TYPE_DISK &&
+                      ::GetFileInformationByHandle(opened, &information) &&
+                      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (type == FILE_TYPE_PIPE || type == FILE_TYPE_UNKNOWN || folder) {
+    ::CloseHandle(opened);
+    return failure(ERROR_ACCESS_DENIED);
+  }
+  handle = host(opened);
+  return HostStatus::done();
+}
+
+HostStatus WindowsChannelHost::create(const Text& path, HostHandle& handle) {
+  // The system drops trailing full stops and blanks from a name; its literal long form would
+  // keep them.
+  Text name = path;
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+  // CREATE_NEW: a file that is there, or that came meanwhile, is never truncated.
+  HANDLE made =
+      ::CreateFileW(widePath(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (made == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return failure(error);
+    handle = NO_HANDLE;
+    return HostStatus::done();
+  }
+  handle = host(made);
+  return HostStatus::done();
+}
+
+HostStatus WindowsChannelHost::close(HostHandle handle) {
+  if (handle == NO_HANDLE) return HostStatus::done();
+  if (!::CloseHandle(win(handle))) return failure(::GetLastError());
+  return HostStatus::done();
+}
+
+HostStatus WindowsChannelHost::seek(HostHandle handle, std::uint32_t offset) {
+  LARGE_INTEGER distance{};
+  distance.QuadPart = offset;
+  if (!::SetFilePointerEx(win(handle), distance, nullptr, FILE_BEGIN)) {
+    return failure(::GetLastError(), isCharDevice(win(handle)));
+  }
+  return HostStatus::done();
+}
+
+// ReadFile and WriteFile move the bytes as they are: no line ends are translated and 1Ah ends
+// nothing.
+HostStatus WindowsChannelHost::read(HostHandle handle, char* bytes, std::size_t count,
+                                    std::size_t& moved) {
+  moved = 0;
+  while (moved < count) {
+    DWORD got = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(count - moved, MAXDWORD));
+    if (!::ReadFile(win(handle), bytes + moved, wanted, &got, nullptr)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
+      if (moved > 0) break;  // what came counts; the rest reads as 00h
+      return failure(error, isCharDevice(win(handle)));
+    }
+    if (got == 0) break;
+    moved += got;
+  }
+  return HostStatus::done();
+}
+
+HostStatus WindowsChannelHost::write(HostHandle handle, const char* bytes, std::size_t count,
+                                     std::size_t& moved) {
+  moved = 0;
+  while (moved < count) {
+    DWORD put = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(count - moved, MAXDWORD));
+    if (!::WriteFile(win(handle), bytes + moved, wanted, &put, nullptr)) {
+      const DWORD error = ::GetLastError();
+      // No room: a short write, which the channel reports as a full disk.
+      if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
+      if (moved > 0 && !isCriticalError(error)) break;
+      return failure(error, isCharDevice(win(handle)));
+    }
+    if (put == 0) break;
+    moved += put;
+  }
+  return HostStatus::done();
+}
+
+HostStatus WindowsChannelHost::deviceInfo(HostHandle handle, DeviceInfo& info) {
+  const DWORD type = ::GetFileType(win(handle));
+  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
+    return failure(::GetLastError());
+  }
+  info.isCharDevice = type != FILE_TYPE_DISK;
+  DWORD mode = 0;
+  info.isConsoleOutput = info.isCharDevice && ::GetConsoleMode(win(handle), &mode);
+  return HostStatus::done();
+}
+
+// Transfers through the handles are raw already.
+HostStatus WindowsChannelHost::setRawTransfer(HostHandle) {
+  return HostStatus::done();
+}
+
+std::uint8_t WindowsChannelHost::extendedError() {
+  return extendedError_;
+}
+
+// Each write goes straight to the system; nothing of ours is held back to be written out.
+void WindowsChannelHost::resetDisks() {}
+
+HostStatus WindowsChannelHost::openSerialPort(int port, HostHandle& handle) {
+  const wchar_t* path = port == 1 ? L"\\\\.\\COM1" : L"\\\\.\\COM2";
+  HANDLE opened = ::CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE)
+    return HostStatus::failed(DOS_PATH_NOT_FOUND, "no serial port");
+  handle = host(opened);
+  return HostStatus::done();
+}
+
+}  // namespace korvalix

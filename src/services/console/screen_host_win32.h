@@ -1,0 +1,66 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+
+#include "services/console/console_api_win32.h"
+#include "services/console/screen_host.h"
+
+namespace korvalix {
+
+// The screen and keyboard on a Windows console. The window of the screen buffer, as it stands
+// at start, is the screen; keys come as the console's key events. What the run changes (the
+// keyboard's mode, the cursor) is put back by giveBackTerminal, by a close, log-off or
+// shut-down of the console, and at the latest when the object goes.
+class WindowsScreenHost : public ScreenHost {
+ public:
+  explicit WindowsScreenHost(ConsoleApi& api);
+  ~WindowsScreenHost() override;
+  WindowsScreenHost(const WindowsScreenHost&) = delete;
+  WindowsScreenHost& operator=(const WindowsScreenHost&) = delete;
+
+  void takeKeyboard() override;
+  ScreenStock takeStock() override;
+  void showGlyphs(int row, int column, std::string_view bytes) override;
+  void scrollTextArea(int top, int bottom) override;
+  void clearTextArea(int top, int bottom) override;
+  void placeCursor(int row, int column) override;
+  void hideCursor() override;
+  void setCursorShape(CursorShape shape) override;
+  void bell() override;
+  char readKey() override;
+  void discardKeys() override;
+  void giveBackTerminal() override;
+
+  // For the console's control handler, on its own thread: the console goes away, or the
+  // session ends; the cursor and the keyboard's mode go back first.
+  static void giveBackOnClose();
+
+ private:
+  COORD cell(int row, int column) const;
+  void giveBack();
+
+  ConsoleApi& api_;
+  SMALL_RECT window_{0, 0, 79, 24};
+  int columns_ = 80;
+  int rows_ = 25;
+  bool keyboardTaken_ = false;
+  DWORD savedInputMode_ = 0;
+  bool cursorHidden_ = false;
+  CONSOLE_CURSOR_INFO savedCursor_{25, TRUE};
+  CursorShape reportedShape_;
+  char repeatedKey_ = 0;
+  int repeats_ = 0;  // further presses of repeatedKey_ that one event stood for
+};
+
+// The scan lines of a console cursor of that size, in a cell of eight; a hidden one has its
+// start line past its end line.
+CursorShape cursorShapeOf(const CONSOLE_CURSOR_INFO& cursor);
+
+// The key that a key-down event stands for: its character in code page 437 (00h when it has
+// none), 1Bh for Esc whatever character comes with it, 00h for a key without a character and for
+// Alt with a key (AltGr keeps its character); nothing for a modifier key on its own.
+std::optional<char> keyOfEvent(const KEY_EVENT_RECORD& key);
+
+}  // namespace korvalix

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The Windows program's console route, run under wine in a real terminal (tmux): the console's
+# cells show on the terminal and its keys come from it. Under wine the program has its console
+# to itself, so every run ends with the key prompt, as after a double-click.
+# Usage: console_tmux_win32.sh KORVALIX.EXE
+set -uo pipefail
+unset TMUX  # a server of our own, never the one the tests may run in
+
+program="$1"
+scratch="$(mktemp -d)"
+failures=0
+socket=""
+stop() { [[ -n $socket ]] && tmux -S "$socket" kill-server 2>/dev/null; }
+trap 'stop; rm -rf "$scratch"' EXIT
+
+fail() {
+  echo "FAIL: $case_name: $*" >&2
+  failures=$((failures + 1))
+}
+
+t() { tmux -S "$socket" "$@" 2>/dev/null; }
+
+screen() { t capture-pane -p -t run; }
+# Row N of the pane, counted from 1.
+row() { screen | sed -n "$1p"; }
+cursor() { t display -p -t run '#{cursor_flag}'; }
+
+# Polls until the pane holds the text; false after 20 seconds.
+wait_for() {
+  for _ in $(seq 200); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A game file of 400000 bytes whose five bytes at 370160 are the given ones (hexadecimal).
+game_file() {
+  head -c 400000 /dev/zero | tr '\0' 'g' >"$1"
+  printf "$(sed 's/../\\x&/g' <<<"$2")" | dd of="$1" bs=1 seek=370160 conv=notrunc status=none
+}
+
+site() { od -An -tx1 -j370160 -N5 "$1" | tr -d ' \n'; }
+
+# Starts the program in a fresh folder holding RR.EXE with the given site, in a pane of the
+# given columns and rows (80 by 25 unless told).
+start() {
+  case_name="$1"
+  folder="$scratch/$1"
+  mkdir -p "$folder"
+  game_file "$folder/RR.EXE" "$2"
+  # A server of its own for each run: one that is still going away cannot be asked again.
+  stop
+  socket="$folder/tmux"
+  t -f /dev/null new-session -d -s run -x "${3:-80}" -y "${4:-25}" -c "$folder" \
+    "wine '$program'; echo \$? > '$folder/status'; sleep 600"
+  wait_for "Do you want to patch" || fail "no first prompt: $(screen)"
+}
+
+key() {
+  t send-keys -t run "$1"
+  sleep 0.3
+}
+
+# The end: the key prompt stands below an empty line, the cursor hidden while it waits; one key
+# ends the run with the status given, and the cursor is visible again.
+finish() {
+  local status="$1"
+  wait_for "Hit any key to return to system" || fail "no key prompt: $(screen)"
+  [[ $(cursor) == 0 ]] || fail "the cursor shows while the prompt waits"
+  key x
+  for _ in $(seq 200); do
+    [[ -s $folder/status ]] && break
+    sleep 0.1
+  done
+  [[ $(cat "$folder/status" 2>/dev/null) == "$status" ]] ||
+    fail "exit status $(cat "$folder/status" 2>/dev/null), not $status"
+  [[ $(cursor) == 1 ]] || fail "the cursor is still hidden after the end"
+}
+
+expect_row() {
+  local got
+  got="$(row "$1")"
+  [[ $got == "$2" ]] || fail "row $1 is '$got', not '$2'"
+}
+
+banner_rows() {
+  expect_row 1 ""
+  expect_row 2 "KORVALIX for Redneck Rampage v1.01 by Tarvennick"
+  expect_row 3 "Original Marlox patch made by Vandrisholt, author of the QUARN engine"
+  expect_row 4 ""
+}
+
+# The banner, keys without a character ignored, Y: the fix goes in.
+start patch 2de8030000
+banner_rows
+[[ $(cursor) == 0 ]] || fail "the cursor shows while the first prompt waits"
+for ignored in Up Down Left Right F1 Home M-n C-c Enter Space q; do key "$ignored"; done
+expect_row 5 "Do you want to patch Redneck Rampage v1.01? (Y/N)"
+key y
+wait_for "has been patched" || fail "no result: $(screen)"
+expect_row 5 "Do you want to patch Redneck Rampage v1.01? (Y/N) Y"
+expect_row 6 "No patch filename specified, defaulting to RR.EXE"
+expect_row 7 "RR.EXE has been patched to prevent the sound crashing bug."
+expect_row 8 ""
+expect_row 9 "Hit any key to return to system"
+finish 0
+[[ $(site "$folder/RR.EXE") == b800000000 ]] || fail "the site holds $(site "$folder/RR.EXE")"
+
+# Esc at the first prompt is N: nothing is opened.
+start escape 2de8030000
+key Escape
+wait_for "(Y/N) N" || fail "Esc was not taken as N: $(screen)"
+expect_row 6 ""
+expect_row 7 "Hit any key to return to system"
+finish 0
+[[ $(site "$folder/RR.EXE") == 2de8030000 ]] || fail "the site holds $(site "$folder/RR.EXE")"
+
+# A patched file, the undo accepted after ignored keys.
+start undo b800000000
+key Y
+wait_for "Undo the patch? (Y/N)" || fail "no undo question: $(screen)"
+key F5
+key PageDown
+key y
+wait_for "Done." || fail "no removal: $(screen)"
+expect_row 6 "No patch filename specified, defaulting to RR.EXE"
+expect_row 7 "RR.EXE has already been patched for the sound crash bug."
+expect_row 8 "Undo the patch? (Y/N)"
+expect_row 9 "Removing patch..."
+expect_row 10 "Success!"
+expect_row 11 "Done."
+finish 0
+[[ $(site "$folder/RR.EXE") == 2de8030000 ]] || fail "the site holds $(site "$folder/RR.EXE")"
+
+# A window of 40 columns is a screen of 40: the question is longer than a line and wraps.
+start narrow 2de8030000 40
+expect_row 2 "KORVALIX for Redneck Rampage v1.01 by Ta"
+expect_row 3 "rvennick"
+expect_row 4 "Original Marlox patch made by Vandrishol"
+expect_row 5 "t, author of the QUARN engine"
+expect_row 7 "Do you want to patch Redneck Rampage v1."
+expect_row 8 "01? (Y/N)"
+key n
+wait_for "(Y/N) N" || fail "no answer: $(screen)"
+finish 0
+
+# A window of 8 rows: the text area is rows 1 to 7 and scrolls; the last row stays blank.
+start short 2de8030000 80 8
+key y
+wait_for "Hit any key to return to system" || fail "no key prompt: $(screen)"
+expect_row 1 "Original Marlox patch made by Vandrisholt, author of the QUARN engine"
+expect_row 2 ""
+expect_row 3 "Do you want to patch Redneck Rampage v1.01? (Y/N) Y"
+expect_row 4 "No patch filename specified, defaulting to RR.EXE"
+expect_row 5 "RR.EXE has been patched to prevent the sound crashing bug."
+expect_row 6 ""
+expect_row 7 "Hit any key to return to system"
+expect_row 8 ""
+finish 0
+
+if ((failures)); then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all console checks passed"

@@ -1,0 +1,224 @@
+#include <windows.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include "e2e/program_run.h"
+
+namespace korvalix::testing {
+
+std::filesystem::path programPath() {
+  return KORVALIX_PROGRAM;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TemporaryFolder::TemporaryFolder() {
+  static std::atomic<unsigned> made{0};
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::wstring name =
+        L"korvalix-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(made++);
+    std::error_code error;
+    if (std::filesystem::create_directory(base / name, error)) {
+      path_ = base / name;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+struct StreamFiles {
+  std::filesystem::path input;
+  std::filesystem::path output;
+  std::filesystem::path error;
+};
+
+StreamFiles streamFiles(const std::filesystem::path& folder) {
+  return {folder / "stdin", folder / "stdout", folder / "stderr"};
+}
+
+std::wstring wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                        length);
+  return result;
+}
+
+// One argument as the system's parser reads it back: in quotes when it holds a blank, with the
+// backslashes before a quote doubled.
+void appendQuoted(std::wstring& line, const std::wstring& argument) {
+  if (!line.empty()) line += L' ';
+  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
+    line += argument;
+    return;
+  }
+  line += L'"';
+  std::size_t backslashes = 0;
+  for (wchar_t character : argument) {
+    if (character == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    line.append(character == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    line += character;
+  }
+  line.append(backslashes * 2, L'\\');
+  line += L'"';
+}
+
+std::wstring commandLine(const ProgramRun& run) {
+  std::wstring line;
+  for (const std::string& word : run.launcher) appendQuoted(line, wide(word));
+  if (const char* wrapper = std::getenv("KORVALIX_TEST_WRAPPER")) {
+    std::istringstream parts(wrapper);
+    for (std::string word; parts >> word;) appendQuoted(line, wide(word));
+  }
+  appendQuoted(line, (run.program.empty() ? programPath() : run.program).wstring());
+  for (const std::string& argument : run.arguments) appendQuoted(line, wide(argument));
+  return line;
+}
+
+// The handles that the program gets as its standard streams; ours are closed with the object.
+class StreamHandles {
+ public:
+  StreamHandles(const ProgramRun& run, const StreamFiles& files) {
+    const StreamSetup setups[3] = {run.standardInput, run.standardOutput, run.standardError};
+    const std::filesystem::path* paths[3] = {&files.input, &files.output, &files.error};
+    for (int which = 0; which < 3; ++which) {
+      child_[which] = open(setups[which], *paths[which], which > 0);
+    }
+  }
+  ~StreamHandles() {
+    for (HANDLE handle : child_) {
+      if (handle != nullptr) ::CloseHandle(handle);
+    }
+    if (keys_ != nullptr) ::CloseHandle(keys_);
+  }
+  StreamHandles(const StreamHandles&) = delete;
+  StreamHandles& operator=(const StreamHandles&) = delete;
+
+  HANDLE child(int which) const { return child_[which]; }
+  // The writing end of the keys' pipe, for a run that is typed to; the caller takes it over.
+  HANDLE takeKeys() { return std::exchange(keys_, nullptr); }
+
+ private:
+  HANDLE open(StreamSetup setup, const std::filesystem::path& file, bool output) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE handle = nullptr;
+    switch (setup) {
+      case StreamSetup::File:
+        handle = ::CreateFileW(
+            file.c_str(), output ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+            &inherit, output ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        break;
+      case StreamSetup::Full: {
+        // Windows has no full device: a handle that may only read fails every write too.
+        writeFile(file, "");
+        handle = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        break;
+      }
+      case StreamSetup::BrokenPipe: {
+        HANDLE reading = nullptr;
+        if (!::CreatePipe(&reading, &handle, &inherit, 0)) handle = nullptr;
+        if (reading != nullptr) ::CloseHandle(reading);  // nobody will ever read
+        break;
+      }
+      case StreamSetup::Pipe: {
+        if (!::CreatePipe(&handle, &keys_, &inherit, 0)) handle = nullptr;
+        if (keys_ != nullptr) ::SetHandleInformation(keys_, HANDLE_FLAG_INHERIT, 0);
+        break;
+      }
+      case StreamSetup::Closed:
+        return nullptr;  // the program is given no handle at all
+    }
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+      throw std::runtime_error("cannot make a standard stream");
+    }
+    return handle;
+  }
+
+  HANDLE child_[3] = {nullptr, nullptr, nullptr};
+  HANDLE keys_ = nullptr;
+};
+
+// Starts the program in a process without a console, neither its own nor ours, so that nothing
+// about the console that runs the tests leaks in. Gives the process and, for a live run, the
+// writing end of its keys.
+HANDLE spawn(const ProgramRun& run, const StreamFiles& files, HANDLE& keys) {
+  if (run.fileSizeLimit >= 0) throw std::logic_error("Windows has no limit on a file's size");
+  StreamHandles streams(run, files);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = streams.child(0);
+  startup.hStdOutput = streams.child(1);
+  startup.hStdError = streams.child(2);
+  PROCESS_INFORMATION process{};
+  std::wstring line = commandLine(run);
+  const std::wstring directory = run.directory.wstring();
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                        directory.c_str(), &startup, &process)) {
+    throw std::runtime_error("cannot start the program");
+  }
+  ::CloseHandle(process.hThread);
+  keys = streams.takeKeys();
+  return process.hProcess;
+}
+
+// Waits for the program's end until the deadline; then it is ended.
+void awaitEnd(HANDLE process, int timeoutSeconds, ProgramResult& result) {
+  if (::WaitForSingleObject(process, static_cast<DWORD>(timeoutSeconds) * 1000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process, 1);
+    ::WaitForSingleObject(process, INFINITE);
+    result.timedOut = true;
+    return;
+  }
+  DWORD status = 0;
+  ::GetExitCodeProcess(process, &status);
+  result.exitStatus = static_cast<int>(status);
+}
+
+}  // namespace
+
+ProgramResult runProgram(const ProgramRun& run) {
+  TemporaryFolder streams;
+  const StreamFiles files = streamFiles(streams.path());
+  writeFile(files.input, run.input);
+  HANDLE keys = nullptr;
+  HANDLE process = spawn(run, files, keys);
+  if (keys != nullptr) ::CloseHandle(keys);  // nobody types: the input ends at once
+  ProgramResult result;
+  awaitEnd(process, run.timeoutSeconds, result);
+  ::CloseHandle(process);
+  result.output = readFile(files.output);
+  result.errorOutput = readFile(files.error);
+  return result;
+}
+
+}  // namespace korvalix::testing

@@ -1,0 +1,267 @@
+// The screen and keyboard on a Windows console, against a console in memory: the window is the
+// screen, glyphs land in its cells, the text area scrolls without the last row, keys come from
+// key events.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fakes/fake_console_api_win32.h"
+#include "fakes/fake_streams.h"
+#include "services/console/console.h"
+#include "services/console/screen_host_win32.h"
+#include "services/run_error.h"
+
+namespace korvalix {
+namespace {
+
+using testing::FakeConsoleApi;
+
+// A buffer of 300 rows whose window shows rows 100 to 124, 80 columns.
+constexpr SMALL_RECT WINDOW{0, 100, 79, 124};
+
+class WindowsScreen : public ::testing::Test {
+ protected:
+  WindowsScreen() {
+    for (int y = 0; y < 300; ++y) api.fillRow(y, L"row " + std::to_wstring(y), 0x1F);
+    api.cursor = {5, 110};
+  }
+
+  FakeConsoleApi api{80, 300, WINDOW};
+  WindowsScreenHost screen{api};
+};
+
+TEST_F(WindowsScreen, TheWindowIsTheScreenAndTheCursorCountsFromItsTop) {
+  const ScreenStock stock = screen.takeStock();
+  EXPECT_TRUE(stock.sizeKnown);
+  EXPECT_EQ(stock.columns, 80);
+  EXPECT_EQ(stock.rows, 25);
+  ASSERT_TRUE(stock.cursorKnown);
+  EXPECT_EQ(stock.cursorRow, 11);
+  EXPECT_EQ(stock.cursorColumn, 6);
+  EXPECT_EQ(stock.cursorShape.startLine, 6);  // a quarter of the cell: the PC's cursor
+  EXPECT_EQ(stock.cursorShape.endLine, 7);
+  EXPECT_EQ(api.row(110), L"row 110");  // nothing on the screen changes
+}
+
+TEST_F(WindowsScreen, ACursorOutsideTheWindowIsNotTaken) {
+  api.cursor = {0, 40};
+  EXPECT_FALSE(screen.takeStock().cursorKnown);
+}
+
+TEST(WindowsCursorShape, FollowsTheConsolesCursorSize) {
+  const struct {
+    DWORD size;
+    BOOL visible;
+    int start;
+    int end;
+  } cases[] = {{25, TRUE, 6, 7}, {100, TRUE, 0, 7}, {50, TRUE, 4, 7},
+               {1, TRUE, 7, 7},  {12, TRUE, 7, 7},  {25, FALSE, 0x20, 0}};
+  for (const auto& given : cases) {
+    const CursorShape shape = cursorShapeOf({given.size, given.visible});
+    EXPECT_EQ(shape.startLine, given.start) << given.size;
+    EXPECT_EQ(shape.endLine, given.end) << given.size;
+  }
+}
+
+TEST_F(WindowsScreen, GlyphsLandInTheWindowsCellsInGreyOnBlack) {
+  screen.takeStock();
+  screen.showGlyphs(2, 3, std::string("A\x01\xDB\x00\x1B\x82", 6));
+  EXPECT_EQ(api.row(101), L"ro\u0041\u263A\u2588 \u2190\u00E9");
+  for (int x = 2; x < 8; ++x) EXPECT_EQ(api.at(x, 101).attribute, 0x07) << x;
+  EXPECT_EQ(api.at(1, 101).attribute, 0x1F);
+  EXPECT_EQ(api.at(8, 101).attribute, 0x1F);
+}
+
+TEST_F(WindowsScreen, TheTextAreaScrollsAndTheLastRowStays) {
+  screen.takeStock();
+  screen.scrollTextArea(1, 24);
+  EXPECT_EQ(api.row(99), L"row 99");  // above the window
+  EXPECT_EQ(api.row(100), L"row 101");
+  EXPECT_EQ(api.row(122), L"row 123");
+  EXPECT_EQ(api.row(123), L"");  // the area's bottom row, blank
+  for (int x = 0; x < 80; ++x) EXPECT_EQ(api.at(x, 123).attribute, 0x07);
+  EXPECT_EQ(api.row(124), L"row 124");  // the last row of the window
+  EXPECT_EQ(api.at(0, 124).attribute, 0x1F);
+}
+
+TEST_F(WindowsScreen, ClearingTheTextAreaLeavesTheLastRow) {
+  screen.takeStock();
+  screen.clearTextArea(1, 24);
+  for (int y = 100; y < 124; ++y) {
+    EXPECT_EQ(api.row(y), L"") << y;
+    EXPECT_EQ(api.at(79, y).attribute, 0x07) << y;
+  }
+  EXPECT_EQ(api.row(124), L"row 124");
+  EXPECT_EQ(api.row(99), L"row 99");
+}
+
+TEST_F(WindowsScreen, TheCursorIsPlacedHiddenAndGivenBackAsItWas) {
+  api.cursorInformation = {50, TRUE};
+  const ScreenStock stock = screen.takeStock();
+  screen.placeCursor(3, 81);  // beyond the last column: the last column
+  EXPECT_EQ(api.cursor.X, 79);
+  EXPECT_EQ(api.cursor.Y, 102);
+  screen.hideCursor();
+  EXPECT_FALSE(api.cursorInformation.bVisible);
+  screen.setCursorShape(stock.cursorShape);
+  EXPECT_TRUE(api.cursorInformation.bVisible);
+  EXPECT_EQ(api.cursorInformation.dwSize, 50u);
+  screen.setCursorShape({7, 7});  // the underline given for a cursor that was hidden
+  EXPECT_TRUE(api.cursorInformation.bVisible);
+  EXPECT_EQ(api.cursorInformation.dwSize, 25u);
+}
+
+TEST_F(WindowsScreen, TheBellGoesThroughTheConsole) {
+  screen.bell();
+  EXPECT_EQ(api.bells, 1);
+}
+
+struct KeyCase {
+  const char* what;
+  WORD virtualKey;
+  wchar_t character;
+  DWORD state;
+  int key;  // the byte, or -1 for no key
+};
+
+TEST(WindowsKeys, EachKeyDownGivesOneByteOrNone) {
+  const KeyCase cases[] = {
+      {"y", 'Y', L'y', 0, 'y'},
+      {"Y", 'Y', L'Y', SHIFT_PRESSED, 'Y'},
+      {"Enter", VK_RETURN, L'\r', 0, 0x0D},
+      {"Backspace", VK_BACK, L'\b', 0, 0x08},
+      {"Esc", VK_ESCAPE, L'\x1B', 0, 0x1B},
+      {"Esc without its character", VK_ESCAPE, 0, 0, 0x1B},
+      {"Ctrl-C", 'C', L'\x03', LEFT_CTRL_PRESSED, 0x03},
+      {"Ctrl-Break", VK_CANCEL, 0, LEFT_CTRL_PRESSED, 0x00},
+      {"F1", VK_F1, 0, 0, 0x00},
+      {"Up", VK_UP, 0, ENHANCED_KEY, 0x00},
+      {"Delete", VK_DELETE, 0, ENHANCED_KEY, 0x00},
+      {"Alt+N", 'N', L'n', LEFT_ALT_PRESSED, 0x00},
+      {"Alt+Esc", VK_ESCAPE, 0, LEFT_ALT_PRESSED, 0x1B},
+      {"AltGr+Q", 'Q', L'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED, '@'},
+      {"e acute", 0, L'\u00E9', 0, 0x82},
+      {"block", 0, L'\u2588', 0, 0xDB},
+      {"euro, not in code page 437", 0, L'\u20AC', 0, 0x00},
+      {"first half of a pair", 0, L'\xD83D', 0, 0x00},
+      {"second half of a pair", 0, L'\xDE00', 0, -1},
+      {"Shift alone", VK_SHIFT, 0, SHIFT_PRESSED, -1},
+      {"Ctrl alone", VK_CONTROL, 0, LEFT_CTRL_PRESSED, -1},
+      {"Alt alone", VK_MENU, 0, LEFT_ALT_PRESSED, -1},
+      {"Caps Lock", VK_CAPITAL, 0, CAPSLOCK_ON, -1},
+      {"Windows key", VK_LWIN, 0, 0, -1},
+  };
+  for (const KeyCase& given : cases) {
+    KEY_EVENT_RECORD event{};
+    event.bKeyDown = TRUE;
+    event.wRepeatCount = 1;
+    event.wVirtualKeyCode = given.virtualKey;
+    event.uChar.UnicodeChar = given.character;
+    event.dwControlKeyState = given.state;
+    const std::optional<char> key = keyOfEvent(event);
+    if (given.key < 0) {
+      EXPECT_FALSE(key.has_value()) << given.what;
+    } else {
+      ASSERT_TRUE(key.has_value()) << given.what;
+      EXPECT_EQ(static_cast<unsigned char>(*key), given.key) << given.what;
+    }
+  }
+}
+
+TEST_F(WindowsScreen, ReadKeyTakesKeyDownsOnlyAndEveryRepeat) {
+  api.otherEvent(FOCUS_EVENT);
+  api.keyUp('Q', L'q');
+  api.key(VK_SHIFT, 0, SHIFT_PRESSED);
+  api.otherEvent(MOUSE_EVENT);
+  api.key('A', L'a', 0, 3);
+  api.key(VK_LEFT, 0, ENHANCED_KEY);
+  api.key('N', L'n');
+  EXPECT_EQ(screen.readKey(), 'a');
+  EXPECT_EQ(screen.readKey(), 'a');
+  EXPECT_EQ(screen.readKey(), 'a');
+  EXPECT_EQ(screen.readKey(), '\0');
+  EXPECT_EQ(screen.readKey(), 'n');
+}
+
+TEST_F(WindowsScreen, DiscardedKeysAreGoneRepeatsIncluded) {
+  api.key('A', L'a', 0, 3);
+  api.key('B', L'b');
+  EXPECT_EQ(screen.readKey(), 'a');
+  screen.discardKeys();
+  api.key('C', L'c');
+  EXPECT_EQ(screen.readKey(), 'c');
+}
+
+TEST_F(WindowsScreen, AConsoleThatHasGoneEndsTheWaitWithInputPastEnd) {
+  api.gone = true;
+  try {
+    screen.readKey();
+    FAIL() << "no RunError";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code(), INPUT_PAST_END_OF_FILE);
+  }
+}
+
+// Raw keys while the keyboard is taken; the mode as it was afterwards, however the run ends.
+TEST_F(WindowsScreen, TheKeyboardsModeIsRawUntilGivenBack) {
+  const DWORD found = api.mode | ENABLE_VIRTUAL_TERMINAL_INPUT;
+  api.mode = found;
+  screen.takeKeyboard();
+  EXPECT_EQ(api.mode & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                        ENABLE_VIRTUAL_TERMINAL_INPUT),
+            0u);
+  EXPECT_EQ(
+      api.mode & (ENABLE_MOUSE_INPUT | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS),
+      static_cast<DWORD>(ENABLE_MOUSE_INPUT | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS));
+  screen.giveBackTerminal();
+  EXPECT_EQ(api.mode, found);
+}
+
+TEST(WindowsScreenEnd, ACloseOrTheHostsEndPutsTheConsoleBack) {
+  FakeConsoleApi api{80, 25, {0, 0, 79, 24}};
+  const DWORD found = api.mode;
+  {
+    WindowsScreenHost screen{api};
+    screen.takeKeyboard();
+    screen.takeStock();
+    screen.hideCursor();
+    WindowsScreenHost::giveBackOnClose();
+    EXPECT_EQ(api.mode, found);
+    EXPECT_TRUE(api.cursorInformation.bVisible);
+    screen.takeKeyboard();
+    screen.hideCursor();
+  }
+  EXPECT_EQ(api.mode, found);
+  EXPECT_TRUE(api.cursorInformation.bVisible);
+  WindowsScreenHost::giveBackOnClose();  // no host any more: nothing happens
+}
+
+// The console's rules on this host: started on the window's last row, as under a command prompt
+// that has just scrolled, the text above moves up and the last row stays blank.
+TEST_F(WindowsScreen, StartedOnTheLastRowTheTextMovesUpAndTheLastRowStays) {
+  api.fillRow(124, L"", 0x1F);
+  api.cursor = {0, 124};
+  testing::FakeStreams streams;
+  streams.inputIsConsole = streams.outputIsConsole = true;
+  Console console(streams, screen);
+  console.initConsole();
+  console.printLine("");
+  console.printLine("KORVALIX");
+  console.printText("Do you want to patch? ");
+  EXPECT_EQ(api.row(99), L"row 99");
+  EXPECT_EQ(api.row(120), L"row 123");
+  EXPECT_EQ(api.row(121), L"");
+  EXPECT_EQ(api.row(122), L"KORVALIX");
+  EXPECT_EQ(api.row(123), L"Do you want to patch?");
+  EXPECT_EQ(api.row(124), L"");
+  EXPECT_EQ(api.at(0, 124).attribute, 0x1F);  // never touched
+  EXPECT_FALSE(api.cursorInformation.bVisible);
+  EXPECT_EQ(api.cursor.X, 22);
+  EXPECT_EQ(api.cursor.Y, 123);
+  console.restoreConsole();
+  EXPECT_TRUE(api.cursorInformation.bVisible);
+  EXPECT_EQ(api.cursor.X, 22);
+}
+
+}  // namespace
+}  // namespace korvalix

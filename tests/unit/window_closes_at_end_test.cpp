@@ -1,0 +1,77 @@
+// A program whose window closes when it ends waits for a key at every end, once, so that what it
+// showed last can be read; its exit status stays as it is.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fakes/fake_channel_host.h"
+#include "fakes/fake_screen.h"
+#include "fakes/fake_streams.h"
+#include "services/frame/frame.h"
+
+namespace korvalix {
+namespace {
+
+using testing::FakeChannelHost;
+using testing::FakeScreen;
+using testing::FakeStreams;
+
+constexpr std::size_t SITE = 370160;
+const std::string PROMPT = "Hit any key to return to system";
+
+class ClosingWindow : public FakeStreams {
+ public:
+  bool closes = true;
+  bool consoleClosesAtEnd() override { return closes; }
+};
+
+struct EndCase {
+  const char* what;
+  bool closes;
+  bool writable;  // a target that cannot be written ends the run with a report
+  int status;
+  const char* lastLine;  // the row above the prompt's empty line
+  int prompts;
+};
+
+TEST(WindowClosesAtEnd, EveryEndWaitsForOneKey) {
+  const EndCase cases[] = {
+      {"normal end", true, true, 0, "RR.EXE has been patched to prevent the sound crashing bug.",
+       1},
+      {"report, whose own prompt is the one", true, false, 255, nullptr, 1},
+      {"window that stays", false, true, 0, nullptr, 0},
+  };
+  for (const EndCase& given : cases) {
+    ClosingWindow streams;
+    streams.closes = given.closes;
+    streams.inputIsConsole = streams.outputIsConsole = true;
+    FakeScreen screen(80, 25, FakeScreen::BLANK);
+    FakeChannelHost channel;
+    Text game(SITE + 5, 'g');
+    game.replace(SITE, 5, std::string("\x2D\xE8\x03\x00\x00", 5));
+    channel.addFile("/GAME/RR.EXE", game, true, given.writable);
+    screen.typedKeys = {'y'};
+    screen.laterKeys = {'\0', 'n'};
+    EXPECT_EQ(startProgram(Platform{streams, screen, channel, streams}), given.status)
+        << given.what;
+
+    int prompts = 0;
+    int promptRow = 0;
+    for (int row = 1; row <= 25; ++row) {
+      if (screen.row(row).rfind(PROMPT, 0) == 0) {
+        ++prompts;
+        promptRow = row;
+      }
+    }
+    EXPECT_EQ(prompts, given.prompts) << given.what;
+    EXPECT_EQ(screen.laterKeys.size(), 2u - given.prompts) << given.what;
+    if (given.lastLine != nullptr) {
+      ASSERT_GT(promptRow, 2) << given.what;
+      EXPECT_EQ(screen.row(promptRow - 1).find_first_not_of(FakeScreen::BLANK), std::string::npos);
+      EXPECT_EQ(screen.row(promptRow - 2).rfind(given.lastLine, 0), 0u) << given.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvalix
