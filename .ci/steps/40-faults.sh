@@ -12,14 +12,8 @@ root=$(pwd)
 export DEBIAN_FRONTEND=noninteractive
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest util-linux
           clang libclang-rt-14-dev clang-tidy valgrind)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source .ci/packages.sh
+ensure_packages "${packages[@]}"
 
 jobs=4
 # About a minute of fuzzing in all, shared between the targets.

@@ -5,14 +5,8 @@ cd "$(dirname "$0")/../.."
 
 export DEBIAN_FRONTEND=noninteractive
 packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 wine tmux)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source .ci/packages.sh
+ensure_packages "${packages[@]}"
 
 # A prefix of our own, and a wine server started before any test: one that the first test
 # started would hold ctest's output open, and ctest would wait for it for ever.

@@ -1,0 +1,12 @@
+# Sourced by the CI scripts: installs those of the given Debian packages that are not there yet.
+ensure_packages() {
+  command -v apt-get >/dev/null 2>&1 || return 0
+  local missing=() package
+  for package in "$@"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+  done
+  if ((${#missing[@]})); then
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
