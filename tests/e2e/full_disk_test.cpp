@@ -27,9 +27,7 @@ struct NoRoom {
   std::string written;  // what the site holds afterwards, as far as the file reaches
 };
 
-void PrintTo(const NoRoom& given, std::ostream* out) {
-  *out << given.what;
-}
+void PrintTo(const NoRoom& given, std::ostream* out) { *out << given.what; }
 
 const std::string ALREADY =
     "RR.EXE has already been patched for the sound crash bug.\r\nUndo the patch? (Y/N)\r\n";

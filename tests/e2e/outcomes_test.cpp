@@ -54,10 +54,9 @@ TEST_F(Outcomes, APatchedTargetIsLeftAloneWhenTheUndoIsDeclined) {
   for (const std::string keys : {"yn", "yN", "y\x1B", "y\r\n\x01n"}) {
     const ProgramResult result = run(keys);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.output,
-              BANNER + "Y\r\n" + DEFAULTING +
-                  "RR.EXE has already been patched for the sound crash bug.\r\n"
-                  "Undo the patch? (Y/N)\r\n")
+    EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING +
+                                 "RR.EXE has already been patched for the sound crash bug.\r\n"
+                                 "Undo the patch? (Y/N)\r\n")
         << keys;
   }
   EXPECT_EQ(readFile(at("RR.EXE")), original);
@@ -88,8 +87,8 @@ TEST_F(Outcomes, AnotherVersionIsRefusedUntouched) {
   writeFile(at("RR.EXE"), original);
   const ProgramResult result = run("y");
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING +
-                               "RR.EXE is the wrong version: NOT modifying file.\r\n");
+  EXPECT_EQ(result.output,
+            BANNER + "Y\r\n" + DEFAULTING + "RR.EXE is the wrong version: NOT modifying file.\r\n");
   EXPECT_EQ(readFile(at("RR.EXE")), original);
 }
 
@@ -138,16 +137,16 @@ TEST_P(ShortFiles, AreClassifiedByWhatTheyHold) {
 
 INSTANTIATE_TEST_SUITE_P(
     EndsBeforeTheSite, ShortFiles,
-    ::testing::Values(
-        ShortFile{0, "", " is the wrong version", ""},
-        ShortFile{SITE_OFFSET, "", " is the wrong version", ""},
-        ShortFile{SITE_OFFSET + 3, "\x2D\xE8\x03", " has been patched", PATCHED},
-        ShortFile{SITE_OFFSET + 4, std::string("\x2D\xE8\x03\x00", 4), " has been patched",
-                  PATCHED},
-        ShortFile{SITE_OFFSET + 1, "\xB8", "Success!", UNPATCHED},
-        ShortFile{SITE_OFFSET + 4, std::string("\xB8\x00\x00\x00", 4), "Success!", UNPATCHED},
-        ShortFile{SITE_OFFSET + 3, "\x2D\xE8\x04", " is the wrong version", ""},
-        ShortFile{SITE_OFFSET + 2, "\xB8\x01", " is the wrong version", ""}));
+    ::testing::Values(ShortFile{0, "", " is the wrong version", ""},
+                      ShortFile{SITE_OFFSET, "", " is the wrong version", ""},
+                      ShortFile{SITE_OFFSET + 3, "\x2D\xE8\x03", " has been patched", PATCHED},
+                      ShortFile{SITE_OFFSET + 4, std::string("\x2D\xE8\x03\x00", 4),
+                                " has been patched", PATCHED},
+                      ShortFile{SITE_OFFSET + 1, "\xB8", "Success!", UNPATCHED},
+                      ShortFile{SITE_OFFSET + 4, std::string("\xB8\x00\x00\x00", 4), "Success!",
+                                UNPATCHED},
+                      ShortFile{SITE_OFFSET + 3, "\x2D\xE8\x04", " is the wrong version", ""},
+                      ShortFile{SITE_OFFSET + 2, "\xB8\x01", " is the wrong version", ""}));
 
 TEST_F(Outcomes, TheNameIsReadFromTheArgumentsUpperCased) {
   fs::create_directories(at("Redneck Rampage"));
@@ -181,11 +180,13 @@ TEST_F(Outcomes, AMessageThatDoesNotFitAfterALongNameStartsOnTheNextLine) {
   writeFile(at("aaaaaaaa/bbbbbbbb/cccccc/r.e"), gameFile(400000, UNPATCHED));
 
   const ProgramResult thirty = run("y", {"aaaaaaaa/bbbbbbbb/cccccccc/r.e"});
-  EXPECT_EQ(thirty.output, BANNER + "Y\r\nAAAAAAAA/BBBBBBBB/CCCCCCCC/R.E\r\n"
-                                    " has been patched to prevent the sound crashing bug.\r\n");
+  EXPECT_EQ(thirty.output, BANNER +
+                               "Y\r\nAAAAAAAA/BBBBBBBB/CCCCCCCC/R.E\r\n"
+                               " has been patched to prevent the sound crashing bug.\r\n");
   const ProgramResult twentyEight = run("y", {"aaaaaaaa/bbbbbbbb/cccccc/r.e"});
-  EXPECT_EQ(twentyEight.output, BANNER + "Y\r\nAAAAAAAA/BBBBBBBB/CCCCCC/R.E"
-                                         " has been patched to prevent the sound crashing bug.\r\n");
+  EXPECT_EQ(twentyEight.output, BANNER +
+                                    "Y\r\nAAAAAAAA/BBBBBBBB/CCCCCC/R.E"
+                                    " has been patched to prevent the sound crashing bug.\r\n");
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ enum class StreamSetup : std::uint8_t {
 // terminal (so nothing about the terminal that runs the tests leaks in).
 struct ProgramRun {
   std::vector<std::string> arguments;
-  std::string input;               // standard input's bytes
-  std::filesystem::path directory; // the working directory
-  int timeoutSeconds = 20;         // a run that takes longer is killed and fails the test
+  std::string input;                // standard input's bytes
+  std::filesystem::path directory;  // the working directory
+  int timeoutSeconds = 20;          // a run that takes longer is killed and fails the test
   // The words the program is started through (such as setpriv and its options); the words of
   // KORVALIX_TEST_WRAPPER in the environment (such as valgrind) come after them.
   std::vector<std::string> launcher{};
@@ -35,11 +35,11 @@ struct ProgramRun {
 };
 
 struct ProgramResult {
-  int exitStatus = -1;     // -1 when it did not exit by itself
-  int signal = 0;          // the signal that ended it, if any
+  int exitStatus = -1;  // -1 when it did not exit by itself
+  int signal = 0;       // the signal that ended it, if any
   bool timedOut = false;
-  std::string output;      // standard output's bytes
-  std::string errorOutput; // standard error's bytes
+  std::string output;       // standard output's bytes
+  std::string errorOutput;  // standard error's bytes
 };
 
 // The program under test: KORVALIX_PROGRAM from the build.

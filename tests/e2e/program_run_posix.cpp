@@ -220,9 +220,7 @@ void LiveProgram::closeInput() {
   keys_ = -1;
 }
 
-void LiveProgram::sendSignal(int number) {
-  ::kill(pid_, number);
-}
+void LiveProgram::sendSignal(int number) { ::kill(pid_, number); }
 
 ProgramResult LiveProgram::finish() {
   ProgramResult result;

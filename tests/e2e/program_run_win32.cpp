@@ -12,9 +12,7 @@
 
 namespace korvalix::testing {
 
-std::filesystem::path programPath() {
-  return KORVALIX_PROGRAM;
-}
+std::filesystem::path programPath() { return KORVALIX_PROGRAM; }
 
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -28,9 +28,7 @@ struct SiteCase {
   std::string output;  // after the default name line
 };
 
-void PrintTo(const SiteCase& given, std::ostream* out) {
-  *out << given.what;
-}
+void PrintTo(const SiteCase& given, std::ostream* out) { *out << given.what; }
 
 const std::string ALREADY =
     "RR.EXE has already been patched for the sound crash bug.\r\nUndo the patch? (Y/N)\r\n";

@@ -24,9 +24,7 @@ struct AtPrompt {
   bool atUndo;  // else at the first prompt
 };
 
-void PrintTo(const AtPrompt& given, std::ostream* out) {
-  *out << given.what;
-}
+void PrintTo(const AtPrompt& given, std::ostream* out) { *out << given.what; }
 
 const AtPrompt CASES[] = {
     {"interrupt at the first prompt", SIGINT, false},

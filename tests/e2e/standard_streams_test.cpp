@@ -36,9 +36,7 @@ struct Streams {
   std::string siteAfter;
 };
 
-void PrintTo(const Streams& given, std::ostream* out) {
-  *out << given.what;
-}
+void PrintTo(const Streams& given, std::ostream* out) { *out << given.what; }
 
 using S = StreamSetup;
 

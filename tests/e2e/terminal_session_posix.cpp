@@ -111,13 +111,9 @@ std::string TerminalSession::tmux(std::vector<std::string> arguments) const {
   return runCommand(arguments, nullptr, TMUX_ENVIRONMENT);
 }
 
-void TerminalSession::sendKey(const std::string& key) {
-  tmux({"send-keys", key});
-}
+void TerminalSession::sendKey(const std::string& key) { tmux({"send-keys", key}); }
 
-std::string TerminalSession::screen() const {
-  return tmux({"capture-pane", "-p"});
-}
+std::string TerminalSession::screen() const { return tmux({"capture-pane", "-p"}); }
 
 std::vector<std::string> TerminalSession::rows() const {
   std::vector<std::string> lines;

@@ -34,9 +34,7 @@ struct AtWait {
   int signal;
 };
 
-void PrintTo(const AtWait& given, std::ostream* out) {
-  *out << given.what;
-}
+void PrintTo(const AtWait& given, std::ostream* out) { *out << given.what; }
 
 const AtWait CASES[] = {
     {"interrupt at the first question", Wait::FirstQuestion, SIGINT},

@@ -49,9 +49,7 @@ struct Unusable {
   bool asOrdinaryUser = false;
 };
 
-void PrintTo(const Unusable& given, std::ostream* out) {
-  *out << given.what;
-}
+void PrintTo(const Unusable& given, std::ostream* out) { *out << given.what; }
 
 const Unusable UNUSABLE[] = {
     {"a file no one may read",

@@ -15,7 +15,16 @@ namespace korvalix::testing {
 class FakeChannelHost : public ChannelHost {
  public:
   enum class Call : std::uint8_t {
-    ListDirectory, Open, Create, Close, Seek, Read, Write, DeviceInfo, SetRaw, OpenSerial
+    ListDirectory,
+    Open,
+    Create,
+    Close,
+    Seek,
+    Read,
+    Write,
+    DeviceInfo,
+    SetRaw,
+    OpenSerial
   };
 
   struct Node {
@@ -37,7 +46,9 @@ class FakeChannelHost : public ChannelHost {
   bool exists(const Text& path) const { return nodes_.count(path) != 0; }
   const Text& bytes(const Text& path) const { return nodes_.at(path).bytes; }
 
-  void setCurrentDirectory(std::vector<Text> components) { currentDirectory_ = std::move(components); }
+  void setCurrentDirectory(std::vector<Text> components) {
+    currentDirectory_ = std::move(components);
+  }
   void setCurrentDirectoryFails() { currentDirectoryFails_ = true; }
   void addDrive(int drive) { drives_.insert(drive); }
   void addSerialPort(int port) { serialPorts_.insert(port); }

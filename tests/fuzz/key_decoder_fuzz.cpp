@@ -16,9 +16,7 @@ constexpr char ESCAPE = '\x1B';
 // Esc, Esc, and a sequence cut at its longest: noise never holds keys back for longer.
 constexpr std::size_t LONGEST_KEY = 34;
 
-bool isDigit(char byte) {
-  return byte >= '0' && byte <= '9';
-}
+bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
 void checkPositionReport(std::string_view bytes) {
   const auto report = terminal::findPositionReport(bytes);

@@ -50,33 +50,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NameCase{"rr.exe", "C:\\GAME\\RR.EXE"},
         NameCase{"RR.EXE ", "C:\\GAME\\RR.EXE"},  // the blank is a fourth extension character
-        NameCase{"RR.EXEC", "C:\\GAME\\RR.EXE"},
-        NameCase{"ABCDEFGHIJ", "C:\\GAME\\ABCDEFGH.IJ"},
+        NameCase{"RR.EXEC", "C:\\GAME\\RR.EXE"}, NameCase{"ABCDEFGHIJ", "C:\\GAME\\ABCDEFGH.IJ"},
         NameCase{"ABCDEFGHIJKLMNOP", "C:\\GAME\\ABCDEFGH.IJK"},
         NameCase{"ABCDEFGHIJ.EXE", nullptr, BAD_FILE_NAME},
-        NameCase{"A.B.C", nullptr, BAD_FILE_NAME},
-        NameCase{"RR.EXE.BAK", nullptr, BAD_FILE_NAME},
-        NameCase{"MY GAME.EXE", "C:\\GAME\\MY GAME.EXE"},
-        NameCase{"RR.", "C:\\GAME\\RR."},
+        NameCase{"A.B.C", nullptr, BAD_FILE_NAME}, NameCase{"RR.EXE.BAK", nullptr, BAD_FILE_NAME},
+        NameCase{"MY GAME.EXE", "C:\\GAME\\MY GAME.EXE"}, NameCase{"RR.", "C:\\GAME\\RR."},
         NameCase{"c:\\game\\rr.exe", "C:\\GAME\\RR.EXE"},
-        NameCase{"C:/GAME/RR.EXE", "C:\\GAME\\RR.EXE"},
-        NameCase{"/rr.exe", "C:\\RR.EXE"},
-        NameCase{"C:rr.exe", "C:\\GAME\\RR.EXE"},
-        NameCase{"..\\RR.EXE", "C:\\RR.EXE"},
-        NameCase{".\\RR.EXE", "C:\\GAME\\RR.EXE"},
-        NameCase{"SUB\\..\\RR.EXE", "C:\\GAME\\RR.EXE"},
+        NameCase{"C:/GAME/RR.EXE", "C:\\GAME\\RR.EXE"}, NameCase{"/rr.exe", "C:\\RR.EXE"},
+        NameCase{"C:rr.exe", "C:\\GAME\\RR.EXE"}, NameCase{"..\\RR.EXE", "C:\\RR.EXE"},
+        NameCase{".\\RR.EXE", "C:\\GAME\\RR.EXE"}, NameCase{"SUB\\..\\RR.EXE", "C:\\GAME\\RR.EXE"},
         NameCase{"..\\..\\RR.EXE", nullptr, BAD_FILE_NAME},  // above the root
         NameCase{"\\..\\RR.EXE", nullptr, BAD_FILE_NAME},
         NameCase{"...\\RR.EXE", nullptr, BAD_FILE_NAME},
-        NameCase{".X\\RR.EXE", nullptr, BAD_FILE_NAME},
-        NameCase{"..X", nullptr, BAD_FILE_NAME},
-        NameCase{".EXE", nullptr, BAD_FILE_NAME},
-        NameCase{"RR*.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{".X\\RR.EXE", nullptr, BAD_FILE_NAME}, NameCase{"..X", nullptr, BAD_FILE_NAME},
+        NameCase{".EXE", nullptr, BAD_FILE_NAME}, NameCase{"RR*.EXE", nullptr, BAD_FILE_NAME},
         NameCase{"R?.EXE", nullptr, BAD_FILE_NAME},
-        NameCase{"RR.EXE*", nullptr, BAD_FILE_NAME},  // even among dropped characters
+        NameCase{"RR.EXE*", nullptr, BAD_FILE_NAME},     // even among dropped characters
         NameCase{"A*\\RR.EXE", "C:\\GAME\\A*\\RR.EXE"},  // ordinary before the last step
-        NameCase{"RR<.EXE", nullptr, BAD_FILE_NAME},
-        NameCase{"RR\t.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"RR<.EXE", nullptr, BAD_FILE_NAME}, NameCase{"RR\t.EXE", nullptr, BAD_FILE_NAME},
         NameCase{"\tRR.EXE", nullptr, BAD_FILE_NAME},
         NameCase{"C:\\GA|ME\\RR.EXE", nullptr, BAD_FILE_NAME},
         NameCase{"RR:EXE", nullptr, BAD_FILE_NAME},
@@ -84,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"", nullptr, BAD_FILE_NAME_OR_NUMBER},
         NameCase{"D:RR.EXE", nullptr, DEVICE_UNAVAILABLE},
         NameCase{"@:RR.EXE", nullptr, DEVICE_UNAVAILABLE},
-        NameCase{"1:RR.EXE", nullptr, DEVICE_UNAVAILABLE},
-        NameCase{"KYBDX", "C:\\GAME\\KYBDX"}));
+        NameCase{"1:RR.EXE", nullptr, DEVICE_UNAVAILABLE}, NameCase{"KYBDX", "C:\\GAME\\KYBDX"}));
 
 TEST(CanonicalNameLimits, CountsAtMost129StoredCharacters) {
   FakeChannelHost host;
@@ -129,7 +119,7 @@ TEST(CanonicalNameDevices, DeviceWordsWithTheirColonNameDevices) {
   const struct {
     const char* name;
     DeviceWord device;
-  } cases[] = {{"KYBD:", DeviceWord::KYBD}, {"scrn:", DeviceWord::SCRN},
+  } cases[] = {{"KYBD:", DeviceWord::KYBD},  {"scrn:", DeviceWord::SCRN},
                {"Cons:x", DeviceWord::CONS}, {"COM1:9600,N,8,1", DeviceWord::COM1},
                {"COM2:", DeviceWord::COM2},  {"LPT1:", DeviceWord::LPT1},
                {"LPT3:", DeviceWord::LPT3},  {"PIPE:<>", DeviceWord::PIPE}};
@@ -154,7 +144,7 @@ TEST(CanonicalNameTyped, KeepsTheFormTypedBeforeShortening) {
 struct FindCase {
   const char* name;
   ResolvedPath::Outcome outcome;
-  const char* hostPath;  // Found or Missing
+  const char* hostPath;      // Found or Missing
   std::uint8_t dosCode = 0;  // Failed
 };
 
@@ -194,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"RR.EXE", Outcome::Found, "/GAME/rr.exe"},
         FindCase{"rr.exe", Outcome::Found, "/GAME/rr.exe"},
         FindCase{"Redneck Rampage/rr.exe", Outcome::Found, "/GAME/Redneck Rampage/Rr.Exe"},
-        FindCase{"ABCDEFGHIJ", Outcome::Found, "/GAME/abcdefghij"},  // as typed
+        FindCase{"ABCDEFGHIJ", Outcome::Found, "/GAME/abcdefghij"},              // as typed
         FindCase{"BOTH\\ABCDEFGHIJ", Outcome::Found, "/GAME/BOTH/ABCDEFGH.IJ"},  // canonical first
         FindCase{"README.", Outcome::Found, "/GAME/readme"},
         FindCase{"\\TOP.EXE", Outcome::Found, "/top.exe"},

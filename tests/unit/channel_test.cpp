@@ -85,8 +85,8 @@ TEST_F(Channel, UpdateFallsBackToTheAccessTheHostAllows) {
   const struct {
     int denials;
     GrantedAccess granted;
-  } cases[] = {{0, GrantedAccess::ReadWrite}, {1, GrantedAccess::WriteOnly},
-               {2, GrantedAccess::ReadOnly}};
+  } cases[] = {
+      {0, GrantedAccess::ReadWrite}, {1, GrantedAccess::WriteOnly}, {2, GrantedAccess::ReadOnly}};
   for (const auto& given : cases) {
     FakeChannelHost fresh;
     fresh.addFile("/GAME/RR.EXE", "x");
@@ -143,11 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EXTENDED_DIRECTORY_FULL, TOO_MANY_FILES},
         CreateFailure{"create: denied", Call::Create, DOS_ACCESS_DENIED, DOS_ACCESS_DENIED,
                       PATH_FILE_ACCESS_ERROR},
-        CreateFailure{"create: other", Call::Create, DOS_NO_HANDLE_LEFT, 0,
-                      PATH_FILE_ACCESS_ERROR},
+        CreateFailure{"create: other", Call::Create, DOS_NO_HANDLE_LEFT, 0, PATH_FILE_ACCESS_ERROR},
         CreateFailure{"reopen: not found", Call::Open, DOS_FILE_NOT_FOUND, 0, FILE_NOT_FOUND},
-        CreateFailure{"reopen: other", Call::Open, DOS_PATH_NOT_FOUND, 0,
-                      PATH_FILE_ACCESS_ERROR}));
+        CreateFailure{"reopen: other", Call::Open, DOS_PATH_NOT_FOUND, 0, PATH_FILE_ACCESS_ERROR}));
 
 TEST_F(Channel, UpdateOpenFailuresOtherThanMissingOrDenied) {
   const struct {
@@ -180,14 +178,17 @@ TEST_F(Channel, DeviceWords) {
     const char* name;
     MessageCode reading;
     MessageCode update;
-  } cases[] = {{"KYBD:", 0, BAD_FILE_MODE},          {"SCRN:", BAD_FILE_MODE, BAD_FILE_MODE},
-               {"CONS:", BAD_FILE_MODE, BAD_FILE_MODE}, {"LPT1:", BAD_FILE_MODE, BAD_FILE_MODE},
-               {"LPT3:", BAD_FILE_MODE, BAD_FILE_MODE}, {"PIPE:", FEATURE_REMOVED, FEATURE_REMOVED},
-               {"COM2:", DEVICE_UNAVAILABLE, DEVICE_UNAVAILABLE}, {"COM1:9600", 0, BAD_FILE_MODE}};
+  } cases[] = {{"KYBD:", 0, BAD_FILE_MODE},
+               {"SCRN:", BAD_FILE_MODE, BAD_FILE_MODE},
+               {"CONS:", BAD_FILE_MODE, BAD_FILE_MODE},
+               {"LPT1:", BAD_FILE_MODE, BAD_FILE_MODE},
+               {"LPT3:", BAD_FILE_MODE, BAD_FILE_MODE},
+               {"PIPE:", FEATURE_REMOVED, FEATURE_REMOVED},
+               {"COM2:", DEVICE_UNAVAILABLE, DEVICE_UNAVAILABLE},
+               {"COM1:9600", 0, BAD_FILE_MODE}};
   host.addSerialPort(1);
   for (const auto& given : cases) {
-    EXPECT_EQ(raised([&] { channels.openForReading(1, given.name); }), given.reading)
-        << given.name;
+    EXPECT_EQ(raised([&] { channels.openForReading(1, given.name); }), given.reading) << given.name;
     channels.closeChannel(1);
     EXPECT_EQ(raised([&] { channels.openForUpdate(1, given.name); }), given.update) << given.name;
     EXPECT_EQ(channels.channel(1), nullptr) << given.name;
@@ -228,8 +229,7 @@ TEST_F(Channel, ReadsFillWhatTheFileDoesNotHoldWithZeros) {
   const struct {
     std::int32_t position;
     Text expected;
-  } cases[] = {{1, "01234"}, {9, Text("89\0\0\0", 5)}, {11, Text(5, '\0')},
-               {1000, Text(5, '\0')}};
+  } cases[] = {{1, "01234"}, {9, Text("89\0\0\0", 5)}, {11, Text(5, '\0')}, {1000, Text(5, '\0')}};
   for (const auto& given : cases) {
     Text text(5, ' ');
     channels.readAt(1, given.position, text);

@@ -35,12 +35,8 @@ struct ScreenRun {
   Console console{host, screen};
 };
 
-std::string former(std::size_t count) {
-  return std::string(count, FakeScreen::FORMER_TEXT);
-}
-std::string blanks(std::size_t count) {
-  return std::string(count, FakeScreen::BLANK);
-}
+std::string former(std::size_t count) { return std::string(count, FakeScreen::FORMER_TEXT); }
+std::string blanks(std::size_t count) { return std::string(count, FakeScreen::BLANK); }
 
 struct StockCase {
   const char* what;

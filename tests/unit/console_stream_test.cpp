@@ -38,7 +38,7 @@ TEST_F(StreamConsole, TheEmptyLineIsJustTheLineEnd) {
 }
 
 struct FitCase {
-  int column;       // where the text starts
+  int column;  // where the text starts
   std::size_t length;
   bool lineEndFirst;
 };

@@ -29,9 +29,7 @@ struct CriticalRow {
   std::uint8_t extended;  // what the extended error says meanwhile (0: the code itself)
   MessageCode expected;
 };
-void PrintTo(const CriticalRow& given, std::ostream* out) {
-  *out << given.what;
-}
+void PrintTo(const CriticalRow& given, std::ostream* out) { *out << given.what; }
 
 const std::vector<CriticalRow> ROWS = {
     {"write protect", CRITICAL_WRITE_PROTECT, false, 0, PERMISSION_DENIED},
@@ -65,13 +63,9 @@ struct CallKind {
   Leaves leaves;
   Text targetAfter = CONTENT;
 };
-void PrintTo(const CallKind& given, std::ostream* out) {
-  *out << given.what;
-}
+void PrintTo(const CallKind& given, std::ostream* out) { *out << given.what; }
 
-void openTarget(ChannelService& channels, FakeChannelHost&) {
-  channels.openForUpdate(1, "RR.EXE");
-}
+void openTarget(ChannelService& channels, FakeChannelHost&) { channels.openForUpdate(1, "RR.EXE"); }
 void nothing(ChannelService&, FakeChannelHost&) {}
 
 void readSite(ChannelService& channels) {

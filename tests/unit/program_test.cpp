@@ -22,8 +22,8 @@ const std::string PATCHED_LINES =
     "RR.EXE has already been patched for the sound crash bug.\r\nUndo the patch? (Y/N)\r\n";
 
 std::string reportOf(const char* text, const char* offset) {
-  return std::string("\r\n") + text + " in line No line number in module TOLMAREK at address 1000:" +
-         offset + "\r\n";
+  return std::string("\r\n") + text +
+         " in line No line number in module TOLMAREK at address 1000:" + offset + "\r\n";
 }
 
 Text site(const char* bytes) {
@@ -62,8 +62,9 @@ TEST_F(Program, RefusesSystemsOlderThanItNeeds) {
   host.addFile("/GAME/RR.EXE", site("\xB8\0\0\0\0"));
   EXPECT_EQ(run(), 0);
   // DOS 2 cannot open for reading with an access: the existence test fails.
-  EXPECT_EQ(streams.output, BANNER + "No patch filename specified, defaulting to RR.EXE\r\n"
-                                     "RR.EXE not found.\r\nPatch not applied.\r\n");
+  EXPECT_EQ(streams.output, BANNER +
+                                "No patch filename specified, defaulting to RR.EXE\r\n"
+                                "RR.EXE not found.\r\nPatch not applied.\r\n");
 }
 
 TEST_F(Program, AnyOrdinaryErrorOfTheExistenceTestMeansNotFound) {
@@ -171,8 +172,8 @@ TEST_F(Program, TwoErrorsGiveTwoReportsAndOneKeyPrompt) {
                 "", "KORVALIX for Redneck Rampage v1.01 by Tarvennick",
                 "Original Marlox patch made by Vandrisholt, author of the QUARN engine", "",
                 "Do you want to patch Redneck Rampage v1.01? (Y/N) Y",
-                "RR.EXE has already been patched for the sound crash bug.",
-                "Undo the patch? (Y/N)", "", first.substr(0, 80), first.substr(80), "",
+                "RR.EXE has already been patched for the sound crash bug.", "Undo the patch? (Y/N)",
+                "", first.substr(0, 80), first.substr(80), "",
                 "Device I/O error in line No line number in module TOLMAREK at address 1000:023F",
                 "", "Hit any key to return to system", ""}));
   EXPECT_TRUE(screen.laterKeys.empty());  // one key answered the prompt
@@ -185,7 +186,8 @@ TEST_F(Program, TheKeyPromptNeedsBothHandlesOnTheConsole) {
     bool input;
     bool output;
     bool prompt;
-  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  } cases[] = {
+      {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
   for (const auto& given : cases) {
     FakeChannelHost fresh;
     FakeStreams out;

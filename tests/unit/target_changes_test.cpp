@@ -59,9 +59,7 @@ struct Change {
   bool targetThere;
   std::string targetAfter;  // the bytes the target holds afterwards, when it is there
 };
-void PrintTo(const Change& given, std::ostream* out) {
-  *out << given.what;
-}
+void PrintTo(const Change& given, std::ostream* out) { *out << given.what; }
 
 const std::string FOREIGN = gameFile(400000, "\x2D\xE8\x03\x00\x01");
 const std::string ORIGINAL = gameFile(400000, UNPATCHED);
@@ -129,9 +127,7 @@ struct ReadBack {
   std::function<void(FakeChannelHost&)> arrange;
   std::string targetAfter;
 };
-void PrintTo(const ReadBack& given, std::ostream* out) {
-  *out << given.what;
-}
+void PrintTo(const ReadBack& given, std::ostream* out) { *out << given.what; }
 
 class ReadBackMismatch : public ProgramOnFakes, public ::testing::WithParamInterface<ReadBack> {};
 

@@ -31,9 +31,7 @@ TEST_P(KeyDecoding, GivesOneKeyForTheBytesOfOne) {
   EXPECT_EQ(decoded.length, given.length);
 }
 
-std::string bytes(const char* text, std::size_t length) {
-  return std::string(text, length);
-}
+std::string bytes(const char* text, std::size_t length) { return std::string(text, length); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyDecoding,

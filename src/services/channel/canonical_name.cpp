@@ -20,7 +20,8 @@ constexpr int EXTENSION_LENGTH = 3;
 bool isSeparator(char byte) { return byte == '\\' || byte == '/'; }
 
 bool isRefused(char byte) {
-  return static_cast<unsigned char>(byte) < 0x20 || INVALID_NAME_CHARS.find(byte) != std::string_view::npos;
+  return static_cast<unsigned char>(byte) < 0x20 ||
+         INVALID_NAME_CHARS.find(byte) != std::string_view::npos;
 }
 
 bool isWildcard(char byte) { return byte == '*' || byte == '?'; }

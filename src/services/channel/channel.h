@@ -36,7 +36,8 @@ enum class MissingFile : std::uint8_t { Create, Refuse };
 // The numbered file channels of the run. Every failure is raised as a RunError.
 class ChannelService {
  public:
-  ChannelService(ChannelHost& host, int dosMajorVersion) : host_(host), dosMajor_(dosMajorVersion) {}
+  ChannelService(ChannelHost& host, int dosMajorVersion)
+      : host_(host), dosMajor_(dosMajorVersion) {}
 
   void openForReading(int number, const Text& name);
   void openForUpdate(int number, const Text& name, MissingFile missing = MissingFile::Create);
@@ -65,8 +66,7 @@ class ChannelService {
   [[noreturn]] void closeAfterShortWrite(BinaryChannel& channel);
   void freeNumber(int number);
 
-  void checkCritical(const HostStatus& status, Closing closing = Closing::Nothing,
-                     int number = 0);
+  void checkCritical(const HostStatus& status, Closing closing = Closing::Nothing, int number = 0);
   [[noreturn]] void criticalErrorHandler(const HostStatus& status, Closing closing, int number);
   [[noreturn]] void raiseAccessDenied(const char* detail);
 

@@ -35,8 +35,8 @@ struct HostStatus {
   enum class Kind : std::uint8_t { Done, Failed, Critical };
 
   Kind kind = Kind::Done;
-  std::uint8_t code = 0;      // the DOS error code, or the critical error code
-  bool onCharDevice = false;  // a critical error met on a character device, not a disk
+  std::uint8_t code = 0;             // the DOS error code, or the critical error code
+  bool onCharDevice = false;         // a critical error met on a character device, not a disk
   const char* hostDetail = nullptr;  // the host's own words, for debugging
 
   static HostStatus done() { return {}; }

@@ -25,12 +25,8 @@ constexpr std::array<std::string_view, 22> RESERVED_NAMES = {
     "NUL",  "CON",  "AUX",  "PRN",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 
-HANDLE win(HostHandle handle) {
-  return reinterpret_cast<HANDLE>(handle);
-}
-HostHandle host(HANDLE handle) {
-  return reinterpret_cast<HostHandle>(handle);
-}
+HANDLE win(HostHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+HostHandle host(HANDLE handle) { return reinterpret_cast<HostHandle>(handle); }
 
 bool isDrivePath(std::wstring_view path) {
   return path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
@@ -46,13 +42,9 @@ std::wstring driveRootOf(int drive) {
   return {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\'};
 }
 
-bool isDevicePath(const Text& path) {
-  return path.starts_with(DEVICE_PREFIX);
-}
+bool isDevicePath(const Text& path) { return path.starts_with(DEVICE_PREFIX); }
 
-bool isCharDevice(HANDLE handle) {
-  return ::GetFileType(handle) == FILE_TYPE_CHAR;
-}
+bool isCharDevice(HANDLE handle) { return ::GetFileType(handle) == FILE_TYPE_CHAR; }
 
 bool isCriticalError(DWORD error) {
   return error == ERROR_INVALID_DRIVE ||
@@ -189,9 +181,7 @@ bool WindowsChannelHost::currentDirectory(int drive, std::vector<Text>& componen
   return true;
 }
 
-Text WindowsChannelHost::driveRoot(int drive) {
-  return utf8FromWide(driveRootOf(drive));
-}
+Text WindowsChannelHost::driveRoot(int drive) { return utf8FromWide(driveRootOf(drive)); }
 
 Text WindowsChannelHost::childPath(const Text& directory, const Text& name) {
   Text path = directory;
@@ -349,13 +339,9 @@ HostStatus WindowsChannelHost::deviceInfo(HostHandle handle, DeviceInfo& info) {
 }
 
 // Transfers through the handles are raw already.
-HostStatus WindowsChannelHost::setRawTransfer(HostHandle) {
-  return HostStatus::done();
-}
+HostStatus WindowsChannelHost::setRawTransfer(HostHandle) { return HostStatus::done(); }
 
-std::uint8_t WindowsChannelHost::extendedError() {
-  return extendedError_;
-}
+std::uint8_t WindowsChannelHost::extendedError() { return extendedError_; }
 
 // Each write goes straight to the system; nothing of ours is held back to be written out.
 void WindowsChannelHost::resetDisks() {}

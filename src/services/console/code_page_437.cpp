@@ -44,9 +44,7 @@ constexpr std::array<char32_t, 256> CODE_PAGE_437 = {
 
 }  // namespace
 
-char32_t glyphOf(unsigned char byte) {
-  return CODE_PAGE_437[byte];
-}
+char32_t glyphOf(unsigned char byte) { return CODE_PAGE_437[byte]; }
 
 int byteOfGlyph(char32_t codePoint) {
   if (codePoint == 0) return -1;

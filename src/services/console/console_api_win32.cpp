@@ -4,12 +4,8 @@ namespace korvalix {
 
 namespace {
 
-HANDLE screen() {
-  return ::GetStdHandle(STD_OUTPUT_HANDLE);
-}
-HANDLE keyboard() {
-  return ::GetStdHandle(STD_INPUT_HANDLE);
-}
+HANDLE screen() { return ::GetStdHandle(STD_OUTPUT_HANDLE); }
+HANDLE keyboard() { return ::GetStdHandle(STD_INPUT_HANDLE); }
 
 }  // namespace
 
@@ -25,9 +21,7 @@ void WindowsConsoleApi::setCursorInfo(const CONSOLE_CURSOR_INFO& info) {
   ::SetConsoleCursorInfo(screen(), &info);
 }
 
-void WindowsConsoleApi::setCursorPosition(COORD at) {
-  ::SetConsoleCursorPosition(screen(), at);
-}
+void WindowsConsoleApi::setCursorPosition(COORD at) { ::SetConsoleCursorPosition(screen(), at); }
 
 void WindowsConsoleApi::writeCharacters(COORD at, std::wstring_view characters) {
   DWORD written = 0;
@@ -56,13 +50,9 @@ void WindowsConsoleApi::bell() {
   ::WriteConsoleW(screen(), L"\a", 1, &written, nullptr);
 }
 
-bool WindowsConsoleApi::inputMode(DWORD& mode) {
-  return ::GetConsoleMode(keyboard(), &mode) != 0;
-}
+bool WindowsConsoleApi::inputMode(DWORD& mode) { return ::GetConsoleMode(keyboard(), &mode) != 0; }
 
-void WindowsConsoleApi::setInputMode(DWORD mode) {
-  ::SetConsoleMode(keyboard(), mode);
-}
+void WindowsConsoleApi::setInputMode(DWORD mode) { ::SetConsoleMode(keyboard(), mode); }
 
 bool WindowsConsoleApi::readInput(INPUT_RECORD& record) {
   DWORD got = 0;
@@ -72,8 +62,6 @@ bool WindowsConsoleApi::readInput(INPUT_RECORD& record) {
   return false;
 }
 
-void WindowsConsoleApi::flushInput() {
-  ::FlushConsoleInputBuffer(keyboard());
-}
+void WindowsConsoleApi::flushInput() { ::FlushConsoleInputBuffer(keyboard()); }
 
 }  // namespace korvalix

@@ -258,9 +258,7 @@ void PosixScreenHost::setCursorShape(CursorShape) {
   TerminalGuard::cursorHidden(false);
 }
 
-void PosixScreenHost::bell() {
-  send(BELL);
-}
+void PosixScreenHost::bell() { send(BELL); }
 
 // Blocks until the terminal sends something; a key whose bytes stop short ends when the
 // terminal has been quiet for the time-out. A terminal that has gone (hung up) gives no key

@@ -71,9 +71,7 @@ std::optional<char> keyOfEvent(const KEY_EVENT_RECORD& key) {
 
 WindowsScreenHost::WindowsScreenHost(ConsoleApi& api) : api_(api) {}
 
-WindowsScreenHost::~WindowsScreenHost() {
-  giveBack();
-}
+WindowsScreenHost::~WindowsScreenHost() { giveBack(); }
 
 COORD WindowsScreenHost::cell(int row, int column) const {
   row = std::clamp(row, 1, rows_);
@@ -177,9 +175,7 @@ void WindowsScreenHost::setCursorShape(CursorShape shape) {
   cursorHidden_ = false;
 }
 
-void WindowsScreenHost::bell() {
-  api_.bell();
-}
+void WindowsScreenHost::bell() { api_.bell(); }
 
 char WindowsScreenHost::readKey() {
   if (repeats_ > 0) {
@@ -204,9 +200,7 @@ void WindowsScreenHost::discardKeys() {
   repeats_ = 0;
 }
 
-void WindowsScreenHost::giveBackTerminal() {
-  giveBack();
-}
+void WindowsScreenHost::giveBackTerminal() { giveBack(); }
 
 void WindowsScreenHost::giveBack() {
   if (cursorHidden_) {

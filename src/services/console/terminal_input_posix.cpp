@@ -14,22 +14,12 @@ constexpr std::size_t LONGEST_SEQUENCE = 32;
 
 constexpr DecodedKey MORE{};
 
-DecodedKey key(char byte, std::size_t length) {
-  return {true, byte, length};
-}
+DecodedKey key(char byte, std::size_t length) { return {true, byte, length}; }
 
-bool isParameter(unsigned char byte) {
-  return byte >= 0x30 && byte <= 0x3F;
-}
-bool isIntermediate(unsigned char byte) {
-  return byte >= 0x20 && byte <= 0x2F;
-}
-bool isFinal(unsigned char byte) {
-  return byte >= 0x40 && byte <= 0x7E;
-}
-bool isContinuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
+bool isParameter(unsigned char byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool isIntermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F; }
+bool isFinal(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // The parameter, intermediate and final bytes of a sequence from `at` on; a byte that cannot
 // stand in one ends it there, and starts the next key.

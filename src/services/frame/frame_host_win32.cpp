@@ -33,9 +33,7 @@ bool isConsoleInput(HANDLE handle) {
 }  // namespace
 
 // Counts as DOS 3.0 or later: every open the channel makes is possible.
-DosVersion WindowsFrameHost::dosVersion() {
-  return {5, 0};
-}
+DosVersion WindowsFrameHost::dosVersion() { return {5, 0}; }
 
 Text commandTailOf(std::wstring_view commandLine) {
   const std::wstring line(commandLine);
@@ -51,9 +49,7 @@ Text commandTailOf(std::wstring_view commandLine) {
   return tail;
 }
 
-Text WindowsFrameHost::commandTail() {
-  return commandTailOf(::GetCommandLineW());
-}
+Text WindowsFrameHost::commandTail() { return commandTailOf(::GetCommandLineW()); }
 
 void WindowsFrameHost::installBreakHandler() {
   installed_ = ::SetConsoleCtrlHandler(onConsoleControl, TRUE) != 0;
