@@ -25,7 +25,8 @@ void Console::initConsole() {
   if (state_.outputRoute == OutputRoute::ScreenOutput) {
     takeOverScreen();
   } else {
-    state_.screenWidth = clampToByte(host_.streamLineWidth());
+    const int width = host_.streamLineWidth();
+    state_.screenWidth = clampToByte(width > 0 ? width : DEFAULT_SCREEN_WIDTH);
   }
   state_.viewTop = 1;
   state_.viewBottom = static_cast<std::uint8_t>(state_.screenRows - 1);

@@ -14,7 +14,8 @@ class ConsoleHost {
 
   // Device information of a standard handle (1, then 0): is it the console?
   virtual bool isConsole(int handle) = 0;
-  // The line width that the fit rule uses when standard output is a stream.
+  // The line width that the fit rule uses when standard output is a stream; 0 when there is
+  // no terminal to ask, or it does not say (the console then takes the usual width).
   virtual int streamLineWidth() = 0;
   // One byte to standard output; whether it got there is not looked at.
   virtual void writeStream(char byte) = 0;

@@ -13,13 +13,14 @@ namespace korvalix {
 
 namespace {
 
-constexpr int DEFAULT_LINE_WIDTH = 80;
+constexpr int NO_TERMINAL = -1;
 
-// The columns of the terminal behind a descriptor, 0 when it is none.
+// The columns of the terminal behind a descriptor: 0 when it does not say, NO_TERMINAL when the
+// descriptor is no terminal.
 int terminalColumns(int descriptor) {
-  if (::isatty(descriptor) != 1) return 0;
+  if (::isatty(descriptor) != 1) return NO_TERMINAL;
   winsize size{};
-  if (::ioctl(descriptor, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return DEFAULT_LINE_WIDTH;
+  if (::ioctl(descriptor, TIOCGWINSZ, &size) != 0) return 0;
   return size.ws_col;
 }
 
@@ -28,18 +29,16 @@ int terminalColumns(int descriptor) {
 bool PosixConsoleHost::isConsole(int handle) { return ::isatty(handle) == 1; }
 
 // The width of the first terminal among standard error, standard input and the controlling
-// terminal; with none, the usual 80 columns.
+// terminal.
 int PosixConsoleHost::streamLineWidth() {
   for (int descriptor : {STDERR_FILENO, STDIN_FILENO}) {
-    if (const int columns = terminalColumns(descriptor); columns > 0) return columns;
+    if (const int columns = terminalColumns(descriptor); columns != NO_TERMINAL) return columns;
   }
   const int tty = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (tty >= 0) {
-    const int columns = terminalColumns(tty);
-    ::close(tty);
-    if (columns > 0) return columns;
-  }
-  return DEFAULT_LINE_WIDTH;
+  if (tty < 0) return 0;
+  const int columns = terminalColumns(tty);
+  ::close(tty);
+  return columns == NO_TERMINAL ? 0 : columns;
 }
 
 void PosixConsoleHost::writeStream(char byte) {

@@ -6,8 +6,6 @@ namespace korvalix {
 
 namespace {
 
-constexpr int DEFAULT_LINE_WIDTH = 80;
-
 HANDLE standardHandle(int handle) {
   return ::GetStdHandle(handle == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
 }
@@ -30,7 +28,7 @@ bool WindowsConsoleHost::isConsole(int handle) {
 }
 
 // The width of the console window that standard error shows, or of the console the program is
-// attached to; with none, the usual 80 columns.
+// attached to.
 int WindowsConsoleHost::streamLineWidth() {
   if (const int columns = windowColumns(::GetStdHandle(STD_ERROR_HANDLE)); columns > 0) {
     return columns;
@@ -41,9 +39,9 @@ int WindowsConsoleHost::streamLineWidth() {
   if (console != INVALID_HANDLE_VALUE) {
     const int columns = windowColumns(console);
     ::CloseHandle(console);
-    if (columns > 0) return columns;
+    return columns;
   }
-  return DEFAULT_LINE_WIDTH;
+  return 0;
 }
 
 void WindowsConsoleHost::writeStream(char byte) {
