@@ -21,6 +21,10 @@ void openToEveryone(const std::filesystem::path& folder);
 // its own. Empty when the sandbox refuses namespaces or mounts.
 std::optional<std::vector<std::string>> withReadOnlyFolder(const std::filesystem::path& folder);
 
+// The words that start the program with an empty /dev (no null device, no terminal), in a mount
+// namespace of its own, as in a bare chroot or sandbox. Empty when the sandbox refuses that.
+std::optional<std::vector<std::string>> withoutDevices();
+
 // The run-time error report as the program writes it on a stream.
 std::string report(const std::string& text, const std::string& offset);
 

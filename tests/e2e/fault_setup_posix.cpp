@@ -37,6 +37,8 @@ const char* const READ_ONLY_SCRIPT =
     "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 125; "
     "cd \"$1\" && shift && exec \"$@\"";
 
+const char* const NO_DEVICES_SCRIPT = "mount -t tmpfs none /dev || exit 125; exec \"$@\"";
+
 }  // namespace
 
 std::optional<std::vector<std::string>> asOrdinaryUser() {
@@ -83,6 +85,18 @@ std::optional<std::vector<std::string>> withReadOnlyFolder(const fs::path& folde
   if (!works) return std::nullopt;
   std::vector<std::string> words = unshareWords();
   words.insert(words.end(), {"sh", "-c", READ_ONLY_SCRIPT, "sh", folder.string()});
+  return words;
+}
+
+std::optional<std::vector<std::string>> withoutDevices() {
+  std::vector<std::string> words = unshareWords();
+  words.insert(words.end(), {"sh", "-c", NO_DEVICES_SCRIPT, "sh"});
+  static const bool works = [&] {
+    std::vector<std::string> probe = words;
+    probe.insert(probe.end(), {"sh", "-c", "! test -e /dev/null"});
+    return succeeds(probe);
+  }();
+  if (!works) return std::nullopt;
   return words;
 }
 

@@ -50,14 +50,41 @@ void PosixFrameHost::directOutput(char byte) {
   }
 }
 
+namespace {
+
+bool isClosed(int handle) { return ::fcntl(handle, F_GETFD) == -1 && errno == EBADF; }
+
+// A descriptor above the standard ones, the original let go of.
+int lifted(int descriptor) {
+  if (descriptor < 0) return -1;
+  const int high = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(descriptor);
+  return high;
+}
+
+// Where there is no null device (a bare chroot or sandbox), a pipe with its other end closed
+// stands in: input from it ends at once, output into it is lost.
+int placeholderFor(int handle) {
+  const int null = lifted(::open("/dev/null", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (null >= 0) return null;
+  int ends[2] = {-1, -1};
+  if (::pipe(ends) != 0) return -1;
+  const int reading = lifted(ends[0]);
+  const int writing = lifted(ends[1]);
+  const bool input = handle == STDIN_FILENO;
+  ::close(input ? writing : reading);
+  return input ? reading : writing;
+}
+
+}  // namespace
+
 void fillClosedStandardHandles() {
   for (int handle = STDIN_FILENO; handle <= STDERR_FILENO; ++handle) {
-    if (::fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
-    const int opened = ::open("/dev/null", O_RDWR | O_NOCTTY);
-    if (opened >= 0 && opened != handle) {
-      ::dup2(opened, handle);
-      ::close(opened);
-    }
+    if (!isClosed(handle)) continue;
+    const int placeholder = placeholderFor(handle);
+    if (placeholder < 0) continue;
+    ::dup2(placeholder, handle);
+    ::close(placeholder);
   }
 }
 
