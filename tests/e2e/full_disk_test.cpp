@@ -1,7 +1,7 @@
-// A write that lengthens a short target and finds no room: the limit on the size of files gives
-// the same refusal as a full disk, where a full disk would not (the site's block is the file's
-// last one already). The run ends with the report of a full disk, and what the system did
-// write stays written.
+// A write that finds no room: the limit on the size of files gives the same refusal as a full
+// disk, where a full disk would not (the site's block is the file's last one already). The run
+// ends with the report of a full disk. What the system wrote to lengthen a short target stays
+// written; a write cut short inside the file puts the bytes it replaced back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +41,13 @@ const NoRoom CASES[] = {
     {"the undo with room for one byte", SITE_OFFSET + 1, "\xB8", "yy",
      static_cast<long long>(SITE_OFFSET + 1),
      ALREADY + "Removing patch...\r\n" + report("Disk full", "029E"), "\x2D"},
+    // The limit falls inside the site of a full-length game: the bytes that the system took are
+    // put back, so the site is never left torn and the next run still knows the file.
+    {"a limit inside the site of a whole game", 400000, UNPATCHED, "y",
+     static_cast<long long>(SITE_OFFSET + 2), report("Disk full", "01D2"), UNPATCHED},
+    {"a limit inside the site at the undo", 400000, PATCHED, "yy",
+     static_cast<long long>(SITE_OFFSET + 4),
+     ALREADY + "Removing patch...\r\n" + report("Disk full", "029E"), PATCHED},
     {"a write that stays within the file", SITE_OFFSET + 5, UNPATCHED, "y",
      static_cast<long long>(SITE_OFFSET + 5),
      "RR.EXE has been patched to prevent the sound crashing bug.\r\n", PATCHED},

@@ -92,7 +92,9 @@ class ChannelHost {
   virtual HostStatus create(const Text& path, HostHandle& handle) = 0;
   virtual HostStatus close(HostHandle handle) = 0;
   virtual HostStatus seek(HostHandle handle, std::uint32_t offset) = 0;
-  // read and write move up to count bytes; moved says how many they did.
+  // read and write move up to count bytes; moved says how many they did. A write that the host
+  // cuts short without having to lengthen the file puts back the bytes it replaced, where the
+  // host lets it, so that a site is never left half rewritten.
   virtual HostStatus read(HostHandle handle, char* bytes, std::size_t count,
                           std::size_t& moved) = 0;
   virtual HostStatus write(HostHandle handle, const char* bytes, std::size_t count,

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace korvalix {
@@ -206,8 +207,53 @@ HostStatus PosixChannelHost::read(HostHandle handle, char* bytes, std::size_t co
   return HostStatus::done();
 }
 
+namespace {
+
+// The bytes that a write within a regular file is about to replace, so that a write the system
+// cuts short (a file-size limit inside them, a quota, a copy-on-write file system out of room)
+// can put them back instead of leaving them torn. A write that lengthens the file keeps what it
+// wrote, as DOS does.
+struct Overwritten {
+  bool known = false;
+  off_t offset = 0;
+  std::string bytes;
+};
+
+Overwritten overwrittenBy(int descriptor, std::size_t count) {
+  Overwritten old;
+  struct stat node {};
+  if (::fstat(descriptor, &node) != 0 || !S_ISREG(node.st_mode)) return old;
+  old.offset = ::lseek(descriptor, 0, SEEK_CUR);
+  if (old.offset < 0 || old.offset + static_cast<off_t>(count) > node.st_size) return old;
+  old.bytes.resize(count);
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t read = ::pread(descriptor, old.bytes.data() + got, count - got,
+                                 old.offset + static_cast<off_t>(got));
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) return old;
+    got += static_cast<std::size_t>(read);
+  }
+  old.known = true;
+  return old;
+}
+
+void putBack(int descriptor, const Overwritten& old, std::size_t moved) {
+  std::size_t put = 0;
+  while (put < moved) {
+    const ssize_t wrote = ::pwrite(descriptor, old.bytes.data() + put, moved - put,
+                                   old.offset + static_cast<off_t>(put));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;
+    put += static_cast<std::size_t>(wrote);
+  }
+}
+
+}  // namespace
+
 HostStatus PosixChannelHost::write(HostHandle handle, const char* bytes, std::size_t count,
                                    std::size_t& moved) {
+  const Overwritten old = overwrittenBy(fd(handle), count);
   moved = 0;
   while (moved < count) {
     const ssize_t put = ::write(fd(handle), bytes + moved, count - moved);
@@ -222,6 +268,7 @@ HostStatus PosixChannelHost::write(HostHandle handle, const char* bytes, std::si
     if (put == 0) break;
     moved += static_cast<std::size_t>(put);
   }
+  if (moved > 0 && moved < count && old.known) putBack(fd(handle), old, moved);
   return HostStatus::done();
 }
 
