@@ -1,0 +1,47 @@
+/* KORVALIX.COM: one 64 KB segment. DOS puts the program segment prefix below offset 100h and
+   the file's bytes from 100h on: the code, the tables and the initialised data. The zeroed data
+   follow (cleared at the entry, not stored in the file); the heap and the stack share the rest
+   of the segment, the stack at its top. */
+OUTPUT_FORMAT(elf32-i386)
+OUTPUT_ARCH(i386)
+ENTRY(_start)
+
+/* What the stack may take at most, below where DOS starts it; the heap ends there. */
+STACK_RESERVE = 0x2000;
+/* The least heap that a run needs: the session's texts and a name's path. */
+HEAP_MINIMUM = 0x0800;
+
+SECTIONS
+{
+  . = 0x100;
+  .text : { KEEP(*(.text.entry)) *(.text .text.*) }
+  .rodata : { *(.rodata .rodata.*) }
+  .init_array : {
+    __init_array_start = .;
+    KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*)))
+    KEEP(*(.init_array .ctors))
+    __init_array_end = .;
+  }
+  .data : { *(.data .data.*) }
+  __image_end = .;
+  .bss (NOLOAD) : ALIGN(4) {
+    __bss_start = .;
+    *(.bss .bss.*) *(COMMON)
+    . = ALIGN(4);
+    __bss_end = .;
+  }
+  __heap_start = .;
+  __stack_reserve = STACK_RESERVE;
+  __heap_minimum = HEAP_MINIMUM;
+  /* The least memory in which the program can run at all: its image, its zeroed data, the
+     smallest heap and the stack. */
+  __memory_needed = __heap_start + HEAP_MINIMUM + STACK_RESERVE;
+
+  /DISCARD/ : {
+    *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.fini_array .fini_array.*)
+    *(.dtors) *(.gnu.*)
+  }
+}
+
+ASSERT(__image_end <= 0xFF00, "KORVALIX.COM is larger than a .COM file can be")
+ASSERT(__memory_needed <= 0xFFFE, "the program, its heap and its stack do not fit 64 KB")

@@ -1,0 +1,154 @@
+#include "dos/interrupts_dos.h"
+
+// What the entry's assembly shares with this file: the critical-error handler notes the error
+// here, and checks whether its own disk reset runs.
+extern "C" {
+volatile std::uint8_t dosDiskResetRunning = 0;
+volatile std::uint8_t dosCriticalDeviceFlags = 0;
+volatile std::uint8_t dosCriticalCode = 0;
+volatile std::uint16_t dosCriticalAttribute = 0;
+[[noreturn]] void dosResumeAfterCriticalError();
+}
+
+namespace korvalix::dos {
+
+namespace {
+
+// Where the DOS call under way resumes when a critical error abandons it.
+void* resumePoint[5];
+
+// The registers go in and out as 32-bit values: whatever an interrupt handler does to their
+// upper halves, the compiler does not rely on them. DS, ES and EBP are kept (function 59h
+// changes all three).
+bool interrupt21(Registers& r) {
+  std::uint32_t a = r.ax, b = r.bx, c = r.cx, d = r.dx, s = r.si, i = r.di;
+  bool carry = false;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "int $0x21\n\t"
+      "popw %%es\n\t"
+      "popw %%ds\n\t"
+      "popl %%ebp"
+      : "=@ccc"(carry), "+a"(a), "+b"(b), "+c"(c), "+d"(d), "+S"(s), "+D"(i)
+      :
+      : "memory");
+  r = {static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(c),
+       static_cast<std::uint16_t>(d), static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(i)};
+  return carry;
+}
+
+}  // namespace
+
+}  // namespace korvalix::dos
+
+extern "C" void dosResumeAfterCriticalError() { __builtin_longjmp(korvalix::dos::resumePoint, 1); }
+
+namespace korvalix::dos {
+
+DosCall callDos(Registers& registers) {
+  DosCall call;
+  if (__builtin_setjmp(resumePoint) != 0) {
+    call.critical = true;
+    call.carry = true;
+    call.criticalCode = dosCriticalCode;
+    call.deviceFlags = dosCriticalDeviceFlags;
+    call.deviceAttribute = dosCriticalAttribute;
+    return call;
+  }
+  call.carry = interrupt21(registers);
+  return call;
+}
+
+void callVideo(Registers& r) {
+  std::uint32_t a = r.ax, b = r.bx, c = r.cx, d = r.dx, s = r.si, i = r.di;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "pushw %%es\n\t"
+      "int $0x10\n\t"
+      "popw %%es\n\t"
+      "popl %%ebp"
+      : "+a"(a), "+b"(b), "+c"(c), "+d"(d), "+S"(s), "+D"(i)
+      :
+      : "memory", "cc");
+  r = {static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(c),
+       static_cast<std::uint16_t>(d), static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(i)};
+}
+
+bool callKeyboard(Registers& r) {
+  std::uint32_t a = r.ax, b = r.bx, c = r.cx, d = r.dx;
+  bool zero = false;
+  asm volatile("int $0x16" : "=@ccz"(zero), "+a"(a), "+b"(b), "+c"(c), "+d"(d) : : "memory");
+  r.ax = static_cast<std::uint16_t>(a);
+  r.bx = static_cast<std::uint16_t>(b);
+  r.cx = static_cast<std::uint16_t>(c);
+  r.dx = static_cast<std::uint16_t>(d);
+  return zero;
+}
+
+FarPointer interruptVector(std::uint8_t number) {
+  std::uint32_t a = 0x3500u | number, b = 0;
+  std::uint16_t segment = 0;
+  asm volatile(
+      "pushw %%es\n\t"
+      "int $0x21\n\t"
+      "movw %%es, %w2\n\t"
+      "popw %%es"
+      : "+a"(a), "+b"(b), "=r"(segment)
+      :
+      : "memory", "cc");
+  return {segment, static_cast<std::uint16_t>(b)};
+}
+
+void setInterruptVector(std::uint8_t number, FarPointer handler) {
+  std::uint32_t a = 0x2500u | number, d = handler.offset;
+  std::uint32_t segment = handler.segment;
+  asm volatile(
+      "pushw %%ds\n\t"
+      "movw %w2, %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      : "+a"(a), "+d"(d), "+b"(segment)
+      :
+      : "memory", "cc");
+}
+
+std::uint16_t codeSegment() {
+  std::uint16_t segment = 0;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+FarPointer ownHandler(void (*handler)()) {
+  return {codeSegment(), static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(handler))};
+}
+
+std::uint8_t peekByte(std::uint16_t segment, std::uint16_t offset) {
+  std::uint8_t value = 0;
+  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
+               : "=q"(value)
+               : "r"(segment), "r"(static_cast<std::uint32_t>(offset))
+               : "memory");
+  return value;
+}
+
+std::uint16_t peekWord(std::uint16_t segment, std::uint16_t offset) {
+  std::uint16_t value = 0;
+  asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0"
+               : "=r"(value)
+               : "r"(segment), "r"(static_cast<std::uint32_t>(offset))
+               : "memory");
+  return value;
+}
+
+void pokeWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+  asm volatile("movw %w0, %%fs\n\tmovw %w1, %%fs:(%2)"
+               :
+               : "r"(segment), "r"(value), "r"(static_cast<std::uint32_t>(offset))
+               : "memory");
+}
+
+void setDiskResetRunning(bool running) { dosDiskResetRunning = running ? 1 : 0; }
+
+}  // namespace korvalix::dos

@@ -1,0 +1,112 @@
+// DUMP.COM NAME: after a run in DOSBox, writes the screen as the run left it to the file NAME:
+// a header of 16 bytes, then each cell of the active page, row by row, as its character and its
+// attribute. The header:
+//   0 video mode     1 columns      2 rows         3 active page
+//   4 cursor row     5 cursor column (counted from 0; int 10h function 03h)
+//   6 cursor start line              7 cursor end line
+//   8 the page's cursor word in the BIOS data area (2 bytes, low first)
+//  10 the keyboard buffer's head    12 its tail (equal: no key waiting)
+//  14 the 2 bytes of the model byte and the keyboard flag byte 0040:0096
+// Text modes are read from video memory; in graphics modes the BIOS reads each cell back
+// (int 10h function 08h). Ends with status 1 when the file cannot be written.
+#include <cstdint>
+
+#include "command_words_dos.h"
+#include "dos/interrupts_dos.h"
+
+using namespace korvalix::dos;
+using namespace korvalix::dos::helpers;
+
+namespace {
+
+constexpr std::uint16_t BIOS_DATA = 0x0040;
+constexpr int HEADER_SIZE = 16;
+constexpr int MOST_CELLS = 132 * 60;
+
+std::uint8_t image[HEADER_SIZE + 2 * MOST_CELLS];
+
+bool textMode(std::uint8_t mode) { return mode <= 3 || mode == 7; }
+
+void putWord(int at, std::uint16_t value) {
+  image[at] = static_cast<std::uint8_t>(value);
+  image[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+}  // namespace
+
+extern "C" [[noreturn]] void dosProgramMain(std::uint32_t) {
+  CommandWords words;
+  char name[80];
+  if (!words.next(name, sizeof name)) endWith(1);
+
+  Registers video;
+  video.ax = 0x0F00;
+  callVideo(video);
+  const std::uint8_t mode = video.al() & 0x7F;
+  const int columns = video.ah();
+  const std::uint8_t page = static_cast<std::uint8_t>(video.bx >> 8);
+  Registers size;
+  size.ax = 0x1130;
+  size.dx = 24;
+  callVideo(size);
+  const int rows = size.dl() + 1;
+  Registers cursor;
+  cursor.ax = 0x0300;
+  cursor.bx = static_cast<std::uint16_t>(page << 8);
+  callVideo(cursor);
+
+  image[0] = mode;
+  image[1] = static_cast<std::uint8_t>(columns);
+  image[2] = static_cast<std::uint8_t>(rows);
+  image[3] = page;
+  image[4] = cursor.dh();
+  image[5] = cursor.dl();
+  image[6] = static_cast<std::uint8_t>(cursor.cx >> 8);
+  image[7] = static_cast<std::uint8_t>(cursor.cx);
+  putWord(8, peekWord(BIOS_DATA, static_cast<std::uint16_t>(0x50 + 2 * page)));
+  putWord(10, peekWord(BIOS_DATA, 0x1A));
+  putWord(12, peekWord(BIOS_DATA, 0x1C));
+  image[14] = peekByte(0xF000, 0xFFFE);
+  image[15] = peekByte(BIOS_DATA, 0x96);
+
+  int cells = rows * columns;
+  if (cells > MOST_CELLS) cells = MOST_CELLS;
+  if (textMode(mode)) {
+    const std::uint16_t segment = mode == 7 ? 0xB000 : 0xB800;
+    const std::uint16_t start = peekWord(BIOS_DATA, 0x4E);
+    for (int cell = 0; cell < cells; ++cell) {
+      putWord(HEADER_SIZE + 2 * cell,
+              peekWord(segment, static_cast<std::uint16_t>(start + 2 * cell)));
+    }
+  } else {
+    for (int cell = 0; cell < cells; ++cell) {
+      Registers place;
+      place.ax = 0x0200;
+      place.bx = static_cast<std::uint16_t>(page << 8);
+      place.dx = word(static_cast<std::uint8_t>(cell / columns),
+                      static_cast<std::uint8_t>(cell % columns));
+      callVideo(place);
+      Registers read;
+      read.ax = 0x0800;
+      read.bx = static_cast<std::uint16_t>(page << 8);
+      callVideo(read);
+      putWord(HEADER_SIZE + 2 * cell, read.ax);
+    }
+  }
+
+  Registers create;
+  create.ax = 0x3C00;
+  create.dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(name));
+  if (callDos(create).carry) endWith(1);
+  Registers write;
+  write.ax = 0x4000;
+  write.bx = create.ax;
+  write.cx = static_cast<std::uint16_t>(HEADER_SIZE + 2 * cells);
+  write.dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(image));
+  const bool failed = callDos(write).carry || write.ax != write.cx;
+  Registers close;
+  close.ax = 0x3E00;
+  close.bx = create.ax;
+  callDos(close);
+  endWith(failed ? 1 : 0);
+}

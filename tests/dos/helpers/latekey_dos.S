@@ -1,0 +1,85 @@
+# LATEKEY.COM xxxx: stays resident and types the key xxxx (scan code, then character, in
+# hexadecimal) once, the moment a program asks DOS to flush the keyboard buffer and then read a
+# key without echo (function 0Ch with AL = 07h): the flush is done, the key goes into the BIOS
+# keyboard buffer, and the read follows. So the key is typed after the flush, as a user's key
+# would be, and a test needs no timing. Ends with status 1 when the tail holds no key.
+
+        .code16
+        .section .text.entry, "ax"
+        .globl  _start
+_start:
+        jmp     install
+
+oldDos: .word   0, 0
+key:    .word   0
+armed:  .byte   0
+
+# The hook on interrupt 21h.
+dosHook:
+        cmpw    $0x0C07, %ax
+        jne     .Lchain
+        cmpb    $0, %cs:armed
+        je      .Lchain
+        movb    $0, %cs:armed
+        movw    $0x0C00, %ax            # the flush alone
+        pushfw
+        lcallw  *%cs:oldDos
+        pushw   %cx
+        movw    %cs:key, %cx
+        movb    $0x05, %ah              # the key into the BIOS buffer
+        int     $0x16
+        popw    %cx
+        movw    $0x0700, %ax            # and the read
+.Lchain:
+        ljmpw   *%cs:oldDos
+residentEnd:
+
+install:
+        movw    $0x81, %si
+        xorw    %bx, %bx
+        xorw    %dx, %dx                # digits read
+.Lblank:
+        lodsb
+        cmpb    $' ', %al
+        je      .Lblank
+.Ldigit:
+        cmpb    $'0', %al
+        jb      .Lparsed
+        cmpb    $'9', %al
+        jbe     .Ldecimal
+        andb    $0xDF, %al
+        cmpb    $'A', %al
+        jb      .Lparsed
+        cmpb    $'F', %al
+        ja      .Lparsed
+        subb    $('A' - 10), %al
+        jmp     .Laccumulate
+.Ldecimal:
+        subb    $'0', %al
+.Laccumulate:
+        shlw    $4, %bx
+        orb     %al, %bl
+        incw    %dx
+        lodsb
+        jmp     .Ldigit
+.Lparsed:
+        cmpw    $4, %dx
+        je      .Lhook
+        movw    $0x4C01, %ax
+        int     $0x21
+.Lhook:
+        movw    %bx, key
+        movb    $1, armed
+        movw    $0x3521, %ax
+        int     $0x21
+        movw    %bx, oldDos
+        movw    %es, oldDos + 2
+        movw    $dosHook, %dx
+        movw    $0x2521, %ax
+        int     $0x21
+        movw    $(residentEnd + 15), %dx    # what stays resident, in paragraphs
+        shrw    $4, %dx
+        movw    $0x3100, %ax
+        int     $0x21
+
+        .section .note.GNU-stack, "", @progbits
