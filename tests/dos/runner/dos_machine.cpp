@@ -1,0 +1,231 @@
+#include "dos_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace korvalix::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int DOSBOX_TIMEOUT_SECONDS = 120;
+constexpr std::string_view STATUS_FILE = "STATUS.TXT";
+constexpr std::string_view SCREEN_FILE = "SCREEN.DAT";
+constexpr std::size_t SCREEN_HEADER = 16;
+
+const char* const HELPERS[] = {"KORVALIX.COM", "SETUP.COM", "DUMP.COM", "LATEKEY.COM"};
+
+std::string hostName(std::string_view dosPath) {
+  std::string name(dosPath);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+std::string batchText(const std::vector<std::string>& lines) {
+  std::string text = "@echo off\r\nC:\r\ncd \\\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
+  text += "exit\r\n";
+  return text;
+}
+
+std::string inFolder(std::string_view folder) {
+  std::string line = "cd \\";
+  line += folder;
+  return line;
+}
+
+}  // namespace
+
+DosMachine::DosMachine() {
+  for (const char* helper : HELPERS) {
+    fs::copy_file(fs::path(KORVALIX_DOS_PROGRAMS) / helper, drive_.path() / helper);
+  }
+}
+
+fs::path DosMachine::hostPath(std::string_view dosPath) const {
+  return drive_.path() / hostName(dosPath);
+}
+
+void DosMachine::put(std::string_view dosPath, const std::string& bytes) {
+  fs::create_directories(hostPath(dosPath).parent_path());
+  writeFile(hostPath(dosPath), bytes);
+}
+
+std::string DosMachine::get(std::string_view dosPath) const { return readFile(hostPath(dosPath)); }
+
+bool DosMachine::exists(std::string_view dosPath) const { return fs::exists(hostPath(dosPath)); }
+
+std::vector<std::string> DosMachine::list(std::string_view dosFolder) const {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(hostPath(dosFolder))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void DosMachine::run(const std::vector<std::string>& lines) {
+  put("RUN.BAT", batchText(lines));
+  ProgramRun dosbox;
+  dosbox.program = KORVALIX_DOSBOX;
+  dosbox.launcher = {"env", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                     "HOME=" + home_.path().string()};
+  dosbox.arguments = {"-conf", KORVALIX_DOSBOX_CONF,
+                      "-c",    "mount c \"" + drive_.path().string() + "\"",
+                      "-c",    "C:\\RUN.BAT"};
+  dosbox.directory = home_.path();
+  dosbox.timeoutSeconds = DOSBOX_TIMEOUT_SECONDS;
+  const ProgramResult result = runProgram(dosbox);
+  log_ = result.output + result.errorOutput;
+  fs::remove(hostPath("RUN.BAT"));
+  ASSERT_FALSE(result.timedOut) << "DOSBox did not end by itself:\n" << log_;
+  ASSERT_EQ(result.exitStatus, 0) << "DOSBox failed:\n" << log_;
+}
+
+std::vector<std::string> programLines(std::string_view commandWords, std::string_view input,
+                                      std::string_view output, std::string_view folder) {
+  std::string command = "C:\\KORVALIX.COM";
+  if (!commandWords.empty()) command.append(" ").append(commandWords);
+  if (!input.empty()) command.append(" <C:\\").append(input);
+  if (!output.empty()) command.append(" >C:\\").append(output);
+  // DOSBox opens a redirection's file as it reads the line, whether the line runs or not: each
+  // line that writes the status is reached only when it is the one that holds.
+  return {inFolder(folder),
+          command,
+          "cd \\",
+          "if errorlevel 255 goto status255",
+          "if errorlevel 1 goto statusother",
+          "echo 0 >C:\\" + std::string(STATUS_FILE),
+          "goto statusdone",
+          ":status255",
+          "echo 255 >C:\\" + std::string(STATUS_FILE),
+          "goto statusdone",
+          ":statusother",
+          "echo other >C:\\" + std::string(STATUS_FILE),
+          ":statusdone"};
+}
+
+int status(const DosMachine& machine) {
+  if (!machine.exists(STATUS_FILE)) return -1;
+  std::string noted = machine.get(STATUS_FILE);
+  noted.erase(noted.find_last_not_of(" \r\n") + 1);
+  if (noted == "0") return 0;
+  if (noted == "255") return 255;
+  return -1;
+}
+
+StreamResult runOnStreams(DosMachine& machine, const StreamRun& run) {
+  machine.put(KEYS_FILE, run.keys);
+  std::vector<std::string> lines;
+  if (!run.version.empty()) lines.push_back("ver set " + run.version);
+  const std::vector<std::string> program =
+      programLines(run.commandWords, KEYS_FILE, OUTPUT_FILE, run.folder);
+  lines.insert(lines.end(), program.begin(), program.end());
+  machine.run(lines);
+  return {status(machine), machine.exists(OUTPUT_FILE) ? machine.get(OUTPUT_FILE) : ""};
+}
+
+std::string Screen::row(int index) const {
+  if (index < 0 || index >= static_cast<int>(text.size())) return {};
+  std::string line = text[static_cast<std::size_t>(index)];
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+Screen readScreen(const DosMachine& machine, std::string_view dumpFile) {
+  Screen screen;
+  if (!machine.exists(dumpFile)) {
+    ADD_FAILURE() << "no screen was dumped";
+    return screen;
+  }
+  const std::string bytes = machine.get(dumpFile);
+  if (bytes.size() < SCREEN_HEADER) {
+    ADD_FAILURE() << "the screen dump is cut short";
+    return screen;
+  }
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  screen.mode = byte(0);
+  screen.columns = byte(1);
+  screen.rows = byte(2);
+  screen.page = byte(3);
+  screen.cursorRow = byte(4);
+  screen.cursorColumn = byte(5);
+  screen.cursorStart = byte(6);
+  screen.cursorEnd = byte(7);
+  screen.biosCursor = static_cast<std::uint16_t>(byte(8) | byte(9) << 8);
+  screen.keysWaiting = (byte(10) | byte(11) << 8) != (byte(12) | byte(13) << 8);
+  const std::size_t columns = static_cast<std::size_t>(screen.columns);
+  for (int row = 0; row < screen.rows; ++row) {
+    std::string text;
+    std::string attributes;
+    for (std::size_t column = 0; column < columns; ++column) {
+      const std::size_t at = SCREEN_HEADER + 2 * (static_cast<std::size_t>(row) * columns + column);
+      if (at + 1 >= bytes.size()) break;
+      text += bytes[at];
+      attributes += bytes[at + 1];
+    }
+    screen.text.push_back(text);
+    screen.attributes.push_back(attributes);
+  }
+  return screen;
+}
+
+ScreenResult runOnScreen(DosMachine& machine, const ScreenRun& run) {
+  std::vector<std::string> lines;
+  if (!run.version.empty()) lines.push_back("ver set " + run.version);
+  lines.insert(lines.end(), run.before.begin(), run.before.end());
+  if (!run.setup.empty()) lines.push_back("C:\\SETUP.COM " + run.setup);
+  if (!run.lateKey.empty()) lines.push_back("C:\\LATEKEY.COM " + run.lateKey);
+  if (run.redirectInput) machine.put(KEYS_FILE, run.keys);
+  const std::vector<std::string> program =
+      programLines(run.commandWords, run.redirectInput ? KEYS_FILE : "",
+                   run.redirectOutput ? OUTPUT_FILE : "", run.folder);
+  lines.insert(lines.end(), program.begin(), program.end());
+  lines.push_back("C:\\DUMP.COM C:\\" + std::string(SCREEN_FILE));
+  machine.run(lines);
+  ScreenResult result;
+  result.status = status(machine);
+  result.screen = readScreen(machine, SCREEN_FILE);
+  if (run.redirectOutput && machine.exists(OUTPUT_FILE)) result.output = machine.get(OUTPUT_FILE);
+  return result;
+}
+
+std::string keyWord(std::uint16_t biosKey) {
+  char word[8];
+  std::snprintf(word, sizeof word, "K%04X", biosKey);
+  return word;
+}
+
+std::string typedKeys(std::string_view text) {
+  // The scan codes of a US keyboard's letters, a to z.
+  static constexpr unsigned char LETTER_SCAN[26] = {
+      0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+      0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  std::string words;
+  for (char c : text) {
+    unsigned scan = 0;
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalpha(byte)) {
+      scan = LETTER_SCAN[std::tolower(byte) - 'a'];
+    } else if (c == '\x1B') {
+      scan = 0x01;
+    } else if (c == '\r') {
+      scan = 0x1C;
+    } else if (c == ' ') {
+      scan = 0x39;
+    } else if (c >= '1' && c <= '9') {
+      scan = static_cast<unsigned>(c - '1' + 2);
+    } else if (c == '0') {
+      scan = 0x0B;
+    }
+    if (!words.empty()) words += ' ';
+    words += keyWord(static_cast<std::uint16_t>(scan << 8 | byte));
+  }
+  return words;
+}
+
+}  // namespace korvalix::testing

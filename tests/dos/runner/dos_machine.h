@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/program_run.h"
+
+namespace korvalix::testing {
+
+// A PC in DOSBox for one test. Its drive C: is a fresh folder holding KORVALIX.COM and the tests'
+// helper programs at the root; the test puts its files there, runs a batch of commands in a
+// DOSBox of its own, and reads back what the commands left. Paths are DOS paths below C:\.
+class DosMachine {
+ public:
+  DosMachine();
+
+  std::filesystem::path hostPath(std::string_view dosPath) const;
+  // Writes the file, making the folders on its way.
+  void put(std::string_view dosPath, const std::string& bytes);
+  std::string get(std::string_view dosPath) const;
+  bool exists(std::string_view dosPath) const;
+  // The names in a folder, as DOSBox would list them on the host.
+  std::vector<std::string> list(std::string_view dosFolder) const;
+
+  // Runs the lines as a batch file (echo off, C: the current drive, the root its folder), then
+  // ends DOSBox. The test fails when DOSBox does not end by itself within a generous time.
+  void run(const std::vector<std::string>& lines);
+  // What DOSBox wrote of its own, for a failing test's message.
+  const std::string& log() const { return log_; }
+
+ private:
+  TemporaryFolder drive_;
+  TemporaryFolder home_;
+  std::string log_;
+};
+
+// The batch lines that run KORVALIX.COM with the words after its name as typed (from the current
+// folder), standard input and output as given (empty: the console), and note its exit status
+// for status(). The folder is the current directory, below C:\.
+std::vector<std::string> programLines(std::string_view commandWords, std::string_view input,
+                                      std::string_view output, std::string_view folder = "");
+
+// The exit status that programLines noted: 0, 255, or -1 for any other (and for none).
+int status(const DosMachine& machine);
+
+// Where a run's standard streams are kept on C:.
+inline constexpr std::string_view KEYS_FILE = "KEYS.IN";
+inline constexpr std::string_view OUTPUT_FILE = "OUT.TXT";
+
+// A run on redirected streams, as `KORVALIX.COM WORDS < KEYS > OUT` in the folder.
+struct StreamRun {
+  std::string commandWords{};  // what follows the program's name on the command line
+  std::string keys{};          // standard input's bytes
+  std::string folder{};        // the current directory, below C:\ (empty: the root)
+  std::string version{};       // "MAJOR MINOR" for DOSBox's ver set; empty: DOSBox's own
+};
+
+struct StreamResult {
+  int status = -1;
+  std::string output;
+};
+
+StreamResult runOnStreams(DosMachine& machine, const StreamRun& run);
+
+// The text screen as DUMP.COM wrote it after a run.
+struct Screen {
+  int mode = 0;
+  int columns = 0;
+  int rows = 0;
+  int page = 0;
+  int cursorRow = 0;  // counted from 0, as the BIOS counts
+  int cursorColumn = 0;
+  int cursorStart = 0;  // the cursor's scan lines
+  int cursorEnd = 0;
+  std::uint16_t biosCursor = 0;   // the page's cursor word in the BIOS data area
+  bool keysWaiting = false;       // the BIOS keyboard buffer holds keys
+  std::vector<std::string> text;  // each row's characters
+  std::vector<std::string> attributes;
+
+  // A row's characters with the blanks at its end taken off.
+  std::string row(int index) const;
+};
+
+Screen readScreen(const DosMachine& machine, std::string_view dumpFile);
+
+// A run on the screen: the console as the user's, set up by SETUP.COM's words (keys, cursor,
+// mode) after the lines before it, LATEKEY.COM's key when there is one, and the screen dumped
+// after it. Standard input and output are the console unless a file is named.
+struct ScreenRun {
+  std::string commandWords{};
+  std::vector<std::string> before = {"cls"};  // batch lines before the setup
+  std::string setup{};                        // SETUP.COM's words
+  std::string lateKey{};                      // LATEKEY.COM's key, as four hexadecimal digits
+  std::string keys{};                         // standard input's bytes, when redirected
+  bool redirectInput = false;
+  bool redirectOutput = false;
+  std::string folder{};
+  std::string version{};
+};
+
+struct ScreenResult {
+  int status = -1;
+  Screen screen;
+  std::string output;  // standard output's bytes, when redirected
+};
+
+ScreenResult runOnScreen(DosMachine& machine, const ScreenRun& run);
+
+// Keys for SETUP.COM: the BIOS's word of a key (scan code, character) as a K word.
+std::string keyWord(std::uint16_t biosKey);
+// The words that type the text's characters with the scan codes a US keyboard gives them.
+std::string typedKeys(std::string_view text);
+
+}  // namespace korvalix::testing
