@@ -61,6 +61,12 @@ DosCall callDos(Registers& registers) {
   return call;
 }
 
+void settleDos() {
+  Registers version;
+  version.ax = 0x3000;
+  interrupt21(version);
+}
+
 void callVideo(Registers& r) {
   std::uint32_t a = r.ax, b = r.bx, c = r.cx, d = r.dx, s = r.si, i = r.di;
   asm volatile(

@@ -40,6 +40,9 @@ struct DosCall {
 // Interrupt 21h. Every DOS call of the program goes through here, so that a critical error can
 // resume the program at the call that met it.
 DosCall callDos(Registers& registers);
+// After a critical error has abandoned a call: DOS is sound again once a function above 0Ch has
+// been called; function 30h asks for nothing else.
+void settleDos();
 // Interrupt 10h; BP is kept (some BIOSes change it).
 void callVideo(Registers& registers);
 // Interrupt 16h; gives the zero flag (function 01h and 11h: clear when a key is waiting).

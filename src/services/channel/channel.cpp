@@ -63,6 +63,7 @@ void ChannelService::criticalErrorHandler(const HostStatus& status, Closing clos
     const std::uint8_t extended = host_.extendedError();
     sharing = extended == EXTENDED_SHARING_VIOLATION || extended == EXTENDED_LOCK_VIOLATION;
   }
+  host_.settleAfterCriticalError();
   // The host's close has let go of the handle already; what is left is the channel's number.
   if (closing == Closing::Channel) freeNumber(number);
   raiseRunError(criticalRunError(status.code, status.onCharDevice, sharing), status.hostDetail);

@@ -97,6 +97,10 @@ class ChannelHost {
   virtual std::uint8_t extendedError() = 0;
   // Writes out what the host holds for the disks (function 0Dh).
   virtual void resetDisks() = 0;
+  // After the critical-error handler has taken an error and asked for the extended error: what
+  // the host needs to be sound again (on DOS a call of function 30h, and the close of a handle
+  // whose close the error abandoned). Most hosts need nothing.
+  virtual void settleAfterCriticalError() {}
 
   // The serial ports of the device words COM1: and COM2: (port 1 or 2), opened without blocking.
   virtual HostStatus openSerialPort(int port, HostHandle& handle) = 0;

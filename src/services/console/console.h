@@ -35,8 +35,10 @@ inline constexpr char LINE_END = '\r';
 inline constexpr int DEFAULT_SCREEN_WIDTH = 80;
 inline constexpr int DEFAULT_SCREEN_ROWS = 25;
 inline constexpr int SCREEN_LIMIT = 255;
-// A hidden cursor found at start is given back as the underline.
+// A hidden cursor found at start is given back as the underline, lower on a monochrome screen
+// of 25 rows.
 inline constexpr CursorShape UNDERLINE_CURSOR{7, 7};
+inline constexpr CursorShape MONOCHROME_UNDERLINE_CURSOR{12, 12};
 
 // Console text and single keys, on the screen and keyboard or on redirected streams.
 class Console {

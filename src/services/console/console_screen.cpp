@@ -60,7 +60,9 @@ void Console::takeOverScreen() {
   state_.cursorColumn = static_cast<std::uint16_t>(column);
   state_.savedCursorShape = stock.cursorShape;
   if (stock.cursorShape.startLine > stock.cursorShape.endLine) {
-    state_.savedCursorShape = UNDERLINE_CURSOR;
+    state_.savedCursorShape = stock.monochrome && rows == DEFAULT_SCREEN_ROWS
+                                  ? MONOCHROME_UNDERLINE_CURSOR
+                                  : UNDERLINE_CURSOR;
   }
 }
 

@@ -20,6 +20,7 @@ struct ScreenStock {
   int cursorRow = 0;  // counted from 1
   int cursorColumn = 0;
   CursorShape cursorShape;
+  bool monochrome = false;  // a monochrome adapter's screen, whose cursor cell is 14 lines high
 };
 
 // The screen and the keyboard as the console's rules use them, one operation for each video and
@@ -52,6 +53,12 @@ class ScreenHost {
   virtual char readKey() = 0;
   // Throws away every key typed and not yet read.
   virtual void discardKeys() = 0;
+  // The key prompt's wait: every key typed so far is thrown away, then one key is waited for,
+  // not shown. A DOS host asks DOS for it as one call; the others take the keyboard's next key.
+  virtual void readExitKey() {
+    discardKeys();
+    readKey();
+  }
 
   // The end: the terminal's modes and everything else the run changed go back to how they
   // were at start, the cursor staying where it stands.

@@ -43,7 +43,12 @@ class ProgramFrame {
 int ProgramFrame::run(ProgramSession& session) {
   platform_.frame.installBreakHandler();
   RunError error;
-  if (!trapRunError([this] { console_.initConsole(); }, error)) {
+  if (!trapRunError(
+          [this] {
+            platform_.frame.prepareMemory();
+            console_.initConsole();
+          },
+          error)) {
     // The session has not started: the error's text alone, and a normal end.
     writeText(lookupMessage(error.isOrdinary() ? ORDINARY_GROUP | error.code() : error.code()));
     return finishProgram(EXIT_NORMAL, false);
@@ -102,9 +107,8 @@ void ProgramFrame::waitForExitKey() {
   }
   // Keys typed before the prompt do not answer it, and nothing of the key that does is left. A
   // keyboard that has gone gives no key: the end goes on without one.
-  platform_.screen.discardKeys();
   RunError gone;
-  trapRunError([this] { platform_.screen.readKey(); }, gone);
+  trapRunError([this] { platform_.screen.readExitKey(); }, gone);
   platform_.screen.discardKeys();
   writeLineEnd();
 }

@@ -23,6 +23,9 @@ class FrameHost {
   virtual DosVersion dosVersion() = 0;
   // The command tail that the session reads its target's name from.
   virtual Text commandTail() = 0;
+  // The memory that the services keep their texts in, set up at the start. A failure raises the
+  // fatal memory error, or 7 when there is too little memory; most hosts have nothing to do.
+  virtual void prepareMemory() {}
   // The break handler: from now on a break request never ends the run.
   virtual void installBreakHandler() = 0;
   // Puts back what installBreakHandler changed.

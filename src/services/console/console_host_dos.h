@@ -1,0 +1,18 @@
+#pragma once
+
+#include "services/console/console_host.h"
+
+namespace korvalix {
+
+// The standard handles on DOS: device information (function 44h, subfunction 00h) says whether
+// one is the console, and the streams go a byte per call of functions 40h and 3Fh.
+class DosConsoleHost : public ConsoleHost {
+ public:
+  bool isConsole(int handle) override;
+  // The columns of the screen, as the BIOS gives them: the stream's lines are as wide.
+  int streamLineWidth() override;
+  void writeStream(char byte) override;
+  StreamRead readStream(char& byte) override;
+};
+
+}  // namespace korvalix
