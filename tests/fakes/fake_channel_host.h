@@ -66,6 +66,7 @@ class FakeChannelHost : public ResolvingChannelHost {
   const std::vector<Call>& calls() const { return calls_; }
   std::size_t openHandles() const { return handles_.size(); }
   int diskResets() const { return diskResets_; }
+  int settles() const { return settles_; }
   // Every path of the file system, folders included.
   std::vector<Text> paths() const;
 
@@ -86,6 +87,7 @@ class FakeChannelHost : public ResolvingChannelHost {
   HostStatus setRawTransfer(HostHandle handle) override;
   std::uint8_t extendedError() override { return extendedError_; }
   void resetDisks() override { ++diskResets_; }
+  void settleAfterCriticalError() override { ++settles_; }
   HostStatus openSerialPort(int port, HostHandle& handle) override;
 
  private:
@@ -127,6 +129,7 @@ class FakeChannelHost : public ResolvingChannelHost {
   std::uint8_t extendedError_ = 0;
   HostHandle nextHandle_ = 5;
   int diskResets_ = 0;
+  int settles_ = 0;
 };
 
 }  // namespace korvalix::testing

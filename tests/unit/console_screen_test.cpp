@@ -96,7 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {6, 7}},
         StockCase{"one row", {true, 80, 1, true, 1, 1, {6, 7}}, 80, 2, 1, 1, false, {6, 7}},
         StockCase{
-            "hidden cursor", {true, 80, 50, true, 3, 1, {0x27, 7}}, 80, 50, 3, 1, false, {7, 7}}),
+            "hidden cursor", {true, 80, 50, true, 3, 1, {0x27, 7}}, 80, 50, 3, 1, false, {7, 7}},
+        StockCase{"hidden cursor on a monochrome screen",
+                  {true, 80, 25, true, 3, 1, {0x27, 7}, true},
+                  80,
+                  25,
+                  3,
+                  1,
+                  false,
+                  {12, 12}}),
     [](const auto& info) { return testing::caseName(info.param.what); });
 
 TEST(ConsoleRoutes, EachDirectionIsChosenOnItsOwnAndAStreamNeverTouchesTheScreen) {

@@ -123,6 +123,7 @@ TEST_P(CriticalErrorMatrix, EndTheOperationWithTheRowsRunErrorAndLeaveTheChannel
     EXPECT_EQ(error.code(), row.expected);
   }
   EXPECT_EQ(host.diskResets(), row.code == CRITICAL_WRITE_PROTECT ? 1 : 0);
+  EXPECT_EQ(host.settles(), 1);
 
   switch (kind.leaves) {
     case Leaves::NoChannel:

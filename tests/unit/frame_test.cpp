@@ -80,6 +80,35 @@ TEST_F(Frame, AnUntrappedErrorIsReportedAtTheSessionsOffsetInTheHostsSegment) {
             "\r\nDisk full in line No line number in module TOLMAREK at address 2F3A:01D2\r\n");
 }
 
+// A host whose memory cannot be had at the start.
+class MemorylessStreams : public SegmentStreams {
+ public:
+  explicit MemorylessStreams(MessageCode failure) : failure_(failure) {}
+  void prepareMemory() override { raiseRunError(failure_); }
+
+ private:
+  MessageCode failure_;
+};
+
+TEST(FrameStart, AMemoryFailureWritesItsTextAloneAndEndsNormallyWithoutTheSession) {
+  struct Case {
+    MessageCode failure;
+    const char* text;
+  };
+  for (const Case& given : {Case{OUT_OF_MEMORY, "Out of memory"},
+                            Case{DOS_MEMORY_ARENA_ERROR, "DOS memory-arena error"},
+                            Case{FAR_HEAP_CORRUPT, "Far heap corrupt"}}) {
+    MemorylessStreams streams(given.failure);
+    FakeScreen screen;
+    FakeChannelHost channels;
+    ScriptedSession session([](SessionServices& services) { services.console.printText("x"); });
+    EXPECT_EQ(startProgram(Platform{streams, screen, channels, streams}, session), EXIT_NORMAL);
+    EXPECT_EQ(session.runs, 0);
+    EXPECT_EQ(streams.output, given.text);
+    EXPECT_TRUE(streams.breakHandlerRestored);
+  }
+}
+
 TEST_F(Frame, AFatalErrorIsReportedWithoutALocationOrAPrompt) {
   streams.inputIsConsole = streams.outputIsConsole = true;
   ScriptedSession session([](SessionServices&) { raiseRunError(FAR_HEAP_CORRUPT); });

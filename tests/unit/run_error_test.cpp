@@ -57,11 +57,14 @@ TEST(TrapRunError, TheInnermostTrapTakesTheErrorAndAnOuterOneWhatItRaisesAgain) 
   EXPECT_EQ(outer.code(), FILE_NOT_FOUND);
 }
 
+// Where raising is a long jump there are no exceptions: operator new raises 14 itself.
+#ifndef KORVALIX_RAISES_BY_LONG_JUMP
 TEST(TrapRunError, NoMemoryForATextIsOutOfStringSpace) {
   RunError caught;
   EXPECT_FALSE(trapRunError([] { throw std::bad_alloc(); }, caught));
   EXPECT_EQ(caught.code(), OUT_OF_STRING_SPACE);
 }
+#endif
 
 }  // namespace
 }  // namespace korvalix
