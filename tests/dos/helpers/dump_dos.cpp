@@ -1,12 +1,13 @@
 // DUMP.COM NAME: after a run in DOSBox, writes the screen as the run left it to the file NAME:
-// a header of 16 bytes, then each cell of the active page, row by row, as its character and its
-// attribute. The header:
+// a header of 20 bytes, then each cell of the active page, row by row, as its character and its
+// attribute. The header (words low byte first):
 //   0 video mode     1 columns      2 rows         3 active page
 //   4 cursor row     5 cursor column (counted from 0; int 10h function 03h)
 //   6 cursor start line              7 cursor end line
-//   8 the page's cursor word in the BIOS data area (2 bytes, low first)
+//   8 the page's cursor word in the BIOS data area
 //  10 the keyboard buffer's head    12 its tail (equal: no key waiting)
-//  14 the 2 bytes of the model byte and the keyboard flag byte 0040:0096
+//  14 the code segment DUMP.COM runs in, where DOS loaded the program before it too
+//  16 the word at 0040:00F0, where LATEKEY.COM notes the cursor's shape when it types its key
 // Text modes are read from video memory; in graphics modes the BIOS reads each cell back
 // (int 10h function 08h). Ends with status 1 when the file cannot be written.
 #include <cstdint>
@@ -20,7 +21,8 @@ using namespace korvalix::dos::helpers;
 namespace {
 
 constexpr std::uint16_t BIOS_DATA = 0x0040;
-constexpr int HEADER_SIZE = 16;
+constexpr int HEADER_SIZE = 20;
+constexpr std::uint16_t LATE_KEY_NOTE = 0xF0;
 constexpr int MOST_CELLS = 132 * 60;
 
 std::uint8_t image[HEADER_SIZE + 2 * MOST_CELLS];
@@ -66,8 +68,8 @@ extern "C" [[noreturn]] void dosProgramMain(std::uint32_t) {
   putWord(8, peekWord(BIOS_DATA, static_cast<std::uint16_t>(0x50 + 2 * page)));
   putWord(10, peekWord(BIOS_DATA, 0x1A));
   putWord(12, peekWord(BIOS_DATA, 0x1C));
-  image[14] = peekByte(0xF000, 0xFFFE);
-  image[15] = peekByte(BIOS_DATA, 0x96);
+  putWord(14, codeSegment());
+  putWord(16, peekWord(BIOS_DATA, LATE_KEY_NOTE));
 
   int cells = rows * columns;
   if (cells > MOST_CELLS) cells = MOST_CELLS;

@@ -2,7 +2,9 @@
 # hexadecimal) once, the moment a program asks DOS to flush the keyboard buffer and then read a
 # key without echo (function 0Ch with AL = 07h): the flush is done, the key goes into the BIOS
 # keyboard buffer, and the read follows. So the key is typed after the flush, as a user's key
-# would be, and a test needs no timing. Ends with status 1 when the tail holds no key.
+# would be, and a test needs no timing. The cursor's shape at that moment is noted in the BIOS
+# data area's word at 0040:00F0 (FFFFh until then). Ends with status 1 when the tail holds no
+# key.
 
         .code16
         .section .text.entry, "ax"
@@ -21,6 +23,20 @@ dosHook:
         cmpb    $0, %cs:armed
         je      .Lchain
         movb    $0, %cs:armed
+        pushw   %bx
+        pushw   %cx
+        pushw   %dx
+        pushw   %ds
+        movb    $0x03, %ah              # the cursor's shape, noted
+        xorb    %bh, %bh
+        int     $0x10
+        movw    $0x0040, %ax
+        movw    %ax, %ds
+        movw    %cx, 0xF0
+        popw    %ds
+        popw    %dx
+        popw    %cx
+        popw    %bx
         movw    $0x0C00, %ax            # the flush alone
         pushfw
         lcallw  *%cs:oldDos
@@ -69,6 +85,11 @@ install:
         int     $0x21
 .Lhook:
         movw    %bx, key
+        pushw   %ds
+        movw    $0x0040, %ax
+        movw    %ax, %ds
+        movw    $0xFFFF, 0xF0
+        popw    %ds
         movb    $1, armed
         movw    $0x3521, %ax
         int     $0x21

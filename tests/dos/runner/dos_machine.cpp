@@ -13,9 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int DOSBOX_TIMEOUT_SECONDS = 120;
-constexpr std::string_view STATUS_FILE = "STATUS.TXT";
 constexpr std::string_view SCREEN_FILE = "SCREEN.DAT";
-constexpr std::size_t SCREEN_HEADER = 16;
+constexpr std::size_t SCREEN_HEADER = 20;
 
 const char* const HELPERS[] = {"KORVALIX.COM", "SETUP.COM", "DUMP.COM", "LATEKEY.COM"};
 
@@ -87,46 +86,82 @@ void DosMachine::run(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> programLines(std::string_view commandWords, std::string_view input,
-                                      std::string_view output, std::string_view folder) {
+                                      std::string_view output, std::string_view folder,
+                                      std::string_view statusFile) {
   std::string command = "C:\\KORVALIX.COM";
   if (!commandWords.empty()) command.append(" ").append(commandWords);
   if (!input.empty()) command.append(" <C:\\").append(input);
   if (!output.empty()) command.append(" >C:\\").append(output);
   // DOSBox opens a redirection's file as it reads the line, whether the line runs or not: each
-  // line that writes the status is reached only when it is the one that holds.
+  // line that notes the status is reached only when it is the one that holds. Labels are named
+  // after the status file, so that runs in one batch keep their own.
+  std::string label(statusFile.substr(0, statusFile.find('.')));
+  std::string file = "C:\\";
+  file += statusFile;
   return {inFolder(folder),
           command,
           "cd \\",
-          "if errorlevel 255 goto status255",
-          "if errorlevel 1 goto statusother",
-          "echo 0 >C:\\" + std::string(STATUS_FILE),
-          "goto statusdone",
-          ":status255",
-          "echo 255 >C:\\" + std::string(STATUS_FILE),
-          "goto statusdone",
-          ":statusother",
-          "echo other >C:\\" + std::string(STATUS_FILE),
-          ":statusdone"};
+          "if errorlevel 255 goto " + label + "A",
+          "if errorlevel 1 goto " + label + "B",
+          "echo 0 >" + file,
+          "goto " + label + "C",
+          ":" + label + "A",
+          "echo 255 >" + file,
+          "goto " + label + "C",
+          ":" + label + "B",
+          "echo other >" + file,
+          ":" + label + "C"};
 }
 
-int status(const DosMachine& machine) {
-  if (!machine.exists(STATUS_FILE)) return -1;
-  std::string noted = machine.get(STATUS_FILE);
-  noted.erase(noted.find_last_not_of(" \r\n") + 1);
-  if (noted == "0") return 0;
-  if (noted == "255") return 255;
+int noted(const DosMachine& machine, std::string_view statusFile) {
+  if (!machine.exists(statusFile)) return -1;
+  std::string status = machine.get(statusFile);
+  status.erase(status.find_last_not_of(" \r\n") + 1);
+  if (status == "0") return 0;
+  if (status == "255") return 255;
   return -1;
 }
 
-StreamResult runOnStreams(DosMachine& machine, const StreamRun& run) {
-  machine.put(KEYS_FILE, run.keys);
+namespace {
+
+std::string numbered(std::string_view stem, std::size_t index, std::string_view extension) {
+  std::string name(stem);
+  name += std::to_string(index);
+  name += extension;
+  return name;
+}
+
+}  // namespace
+
+std::vector<StreamResult> runInTurn(DosMachine& machine, const std::vector<StreamRun>& runs,
+                                    std::string_view version) {
   std::vector<std::string> lines;
-  if (!run.version.empty()) lines.push_back("ver set " + run.version);
-  const std::vector<std::string> program =
-      programLines(run.commandWords, KEYS_FILE, OUTPUT_FILE, run.folder);
-  lines.insert(lines.end(), program.begin(), program.end());
+  if (!version.empty()) lines.push_back("ver set " + std::string(version));
+  for (std::size_t index = 0; index < runs.size(); ++index) {
+    const std::string keys = numbered("KEYS", index, ".IN");
+    machine.put(keys, runs[index].keys);
+    const std::vector<std::string> program =
+        programLines(runs[index].commandWords, keys, numbered("OUT", index, ".TXT"),
+                     runs[index].folder, numbered("STATUS", index, ".TXT"));
+    lines.insert(lines.end(), program.begin(), program.end());
+  }
+  lines.push_back("C:\\DUMP.COM C:\\" + std::string(SCREEN_FILE));
   machine.run(lines);
-  return {status(machine), machine.exists(OUTPUT_FILE) ? machine.get(OUTPUT_FILE) : ""};
+  std::vector<StreamResult> results;
+  for (std::size_t index = 0; index < runs.size(); ++index) {
+    const std::string output = numbered("OUT", index, ".TXT");
+    results.push_back({noted(machine, numbered("STATUS", index, ".TXT")),
+                       machine.exists(output) ? machine.get(output) : ""});
+  }
+  return results;
+}
+
+StreamResult runOnStreams(DosMachine& machine, const StreamRun& run) {
+  return runInTurn(machine, {run}).front();
+}
+
+std::uint16_t loadSegment(const DosMachine& machine) {
+  return readScreen(machine, SCREEN_FILE).loadSegment;
 }
 
 std::string Screen::row(int index) const {
@@ -158,6 +193,8 @@ Screen readScreen(const DosMachine& machine, std::string_view dumpFile) {
   screen.cursorEnd = byte(7);
   screen.biosCursor = static_cast<std::uint16_t>(byte(8) | byte(9) << 8);
   screen.keysWaiting = (byte(10) | byte(11) << 8) != (byte(12) | byte(13) << 8);
+  screen.loadSegment = static_cast<std::uint16_t>(byte(14) | byte(15) << 8);
+  screen.promptCursor = static_cast<std::uint16_t>(byte(16) | byte(17) << 8);
   const std::size_t columns = static_cast<std::size_t>(screen.columns);
   for (int row = 0; row < screen.rows; ++row) {
     std::string text;
@@ -175,22 +212,25 @@ Screen readScreen(const DosMachine& machine, std::string_view dumpFile) {
 }
 
 ScreenResult runOnScreen(DosMachine& machine, const ScreenRun& run) {
+  constexpr std::string_view KEYS = "KEYS.IN";
+  constexpr std::string_view OUTPUT = "OUT.TXT";
+  constexpr std::string_view STATUS = "STATUS.TXT";
   std::vector<std::string> lines;
   if (!run.version.empty()) lines.push_back("ver set " + run.version);
   lines.insert(lines.end(), run.before.begin(), run.before.end());
   if (!run.setup.empty()) lines.push_back("C:\\SETUP.COM " + run.setup);
   if (!run.lateKey.empty()) lines.push_back("C:\\LATEKEY.COM " + run.lateKey);
-  if (run.redirectInput) machine.put(KEYS_FILE, run.keys);
+  if (run.redirectInput) machine.put(KEYS, run.keys);
   const std::vector<std::string> program =
-      programLines(run.commandWords, run.redirectInput ? KEYS_FILE : "",
-                   run.redirectOutput ? OUTPUT_FILE : "", run.folder);
+      programLines(run.commandWords, run.redirectInput ? KEYS : "",
+                   run.redirectOutput ? OUTPUT : "", run.folder, STATUS);
   lines.insert(lines.end(), program.begin(), program.end());
   lines.push_back("C:\\DUMP.COM C:\\" + std::string(SCREEN_FILE));
   machine.run(lines);
   ScreenResult result;
-  result.status = status(machine);
+  result.status = noted(machine, STATUS);
   result.screen = readScreen(machine, SCREEN_FILE);
-  if (run.redirectOutput && machine.exists(OUTPUT_FILE)) result.output = machine.get(OUTPUT_FILE);
+  if (run.redirectOutput && machine.exists(OUTPUT)) result.output = machine.get(OUTPUT);
   return result;
 }
 

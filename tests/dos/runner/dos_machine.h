@@ -37,25 +37,21 @@ class DosMachine {
   std::string log_;
 };
 
-// The batch lines that run KORVALIX.COM with the words after its name as typed (from the current
-// folder), standard input and output as given (empty: the console), and note its exit status
-// for status(). The folder is the current directory, below C:\.
+// The batch lines that run KORVALIX.COM with the words after its name as typed, from the
+// folder below C:\ as the current directory, standard input and output from and to the files
+// of C:\ named (empty: the console), and note its exit status in the status file.
 std::vector<std::string> programLines(std::string_view commandWords, std::string_view input,
-                                      std::string_view output, std::string_view folder = "");
+                                      std::string_view output, std::string_view folder,
+                                      std::string_view statusFile);
 
-// The exit status that programLines noted: 0, 255, or -1 for any other (and for none).
-int status(const DosMachine& machine);
-
-// Where a run's standard streams are kept on C:.
-inline constexpr std::string_view KEYS_FILE = "KEYS.IN";
-inline constexpr std::string_view OUTPUT_FILE = "OUT.TXT";
+// The exit status noted in the file: 0, 255, or -1 for any other (and for none).
+int noted(const DosMachine& machine, std::string_view statusFile);
 
 // A run on redirected streams, as `KORVALIX.COM WORDS < KEYS > OUT` in the folder.
 struct StreamRun {
   std::string commandWords{};  // what follows the program's name on the command line
   std::string keys{};          // standard input's bytes
   std::string folder{};        // the current directory, below C:\ (empty: the root)
-  std::string version{};       // "MAJOR MINOR" for DOSBox's ver set; empty: DOSBox's own
 };
 
 struct StreamResult {
@@ -63,7 +59,15 @@ struct StreamResult {
   std::string output;
 };
 
+// The runs one after the other in one DOSBox, on the same files; version is "MAJOR MINOR" for
+// DOSBox's ver set, empty for DOSBox's own.
+std::vector<StreamResult> runInTurn(DosMachine& machine, const std::vector<StreamRun>& runs,
+                                    std::string_view version = "");
 StreamResult runOnStreams(DosMachine& machine, const StreamRun& run);
+
+// The code segment that DUMP.COM ran in after the runs, which the program before it in the batch
+// was loaded at as well.
+std::uint16_t loadSegment(const DosMachine& machine);
 
 // The text screen as DUMP.COM wrote it after a run.
 struct Screen {
@@ -75,9 +79,11 @@ struct Screen {
   int cursorColumn = 0;
   int cursorStart = 0;  // the cursor's scan lines
   int cursorEnd = 0;
-  std::uint16_t biosCursor = 0;   // the page's cursor word in the BIOS data area
-  bool keysWaiting = false;       // the BIOS keyboard buffer holds keys
-  std::vector<std::string> text;  // each row's characters
+  std::uint16_t biosCursor = 0;    // the page's cursor word in the BIOS data area
+  bool keysWaiting = false;        // the BIOS keyboard buffer holds keys
+  std::uint16_t loadSegment = 0;   // the segment that DUMP.COM, and the run before it, ran in
+  std::uint16_t promptCursor = 0;  // the cursor's shape when LATEKEY.COM typed its key
+  std::vector<std::string> text;   // each row's characters
   std::vector<std::string> attributes;
 
   // A row's characters with the blanks at its end taken off.
