@@ -133,11 +133,10 @@ std::string numbered(std::string_view stem, std::size_t index, std::string_view 
 
 }  // namespace
 
-std::vector<StreamResult> runInTurn(DosMachine& machine, const std::vector<StreamRun>& runs,
-                                    std::string_view version) {
+std::vector<StreamResult> runInTurn(DosMachine& machine, const std::vector<StreamRun>& runs) {
   std::vector<std::string> lines;
-  if (!version.empty()) lines.push_back("ver set " + std::string(version));
   for (std::size_t index = 0; index < runs.size(); ++index) {
+    if (!runs[index].version.empty()) lines.push_back("ver set " + runs[index].version);
     const std::string keys = numbered("KEYS", index, ".IN");
     machine.put(keys, runs[index].keys);
     const std::vector<std::string> program =
@@ -157,7 +156,7 @@ std::vector<StreamResult> runInTurn(DosMachine& machine, const std::vector<Strea
 }
 
 StreamResult runOnStreams(DosMachine& machine, const StreamRun& run) {
-  return runInTurn(machine, {run}).front();
+  return runInTurn(machine, std::vector<StreamRun>{run}).front();
 }
 
 std::uint16_t loadSegment(const DosMachine& machine) {

@@ -52,6 +52,7 @@ struct StreamRun {
   std::string commandWords{};  // what follows the program's name on the command line
   std::string keys{};          // standard input's bytes
   std::string folder{};        // the current directory, below C:\ (empty: the root)
+  std::string version{};       // "MAJOR MINOR" for DOSBox's ver set before the run
 };
 
 struct StreamResult {
@@ -59,10 +60,8 @@ struct StreamResult {
   std::string output;
 };
 
-// The runs one after the other in one DOSBox, on the same files; version is "MAJOR MINOR" for
-// DOSBox's ver set, empty for DOSBox's own.
-std::vector<StreamResult> runInTurn(DosMachine& machine, const std::vector<StreamRun>& runs,
-                                    std::string_view version = "");
+// The runs one after the other in one DOSBox, on the same files.
+std::vector<StreamResult> runInTurn(DosMachine& machine, const std::vector<StreamRun>& runs);
 StreamResult runOnStreams(DosMachine& machine, const StreamRun& run);
 
 // The code segment that DUMP.COM ran in after the runs, which the program before it in the batch

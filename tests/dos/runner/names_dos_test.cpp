@@ -1,0 +1,94 @@
+// The name rules as DOS meets them, in DOSBox: 8.3 names, drive letters, a drive that is not
+// there, "..", the device words and DOS's own devices. Each name either finds the file of
+// another version that stands where it leads (and the run says so, with the name as given), or
+// is not found.
+#include <gtest/gtest.h>
+
+#include "dos_machine.h"
+#include "e2e/game_files.h"
+
+namespace korvalix::testing {
+namespace {
+
+const std::string YES = BANNER + "Y\r\n";
+const std::string WRONG_LINE = " is the wrong version: NOT modifying file.\r\n";
+const std::string NOT_FOUND_LINES = " not found.\r\nPatch not applied.\r\n";
+
+struct NameCase {
+  const char* typed;  // the command tail's words
+  const char* shown;  // the name as the messages show it
+  bool found;
+};
+
+TEST(DosNames, LeadWhereDosRulesSay) {
+  const std::vector<NameCase> cases = {
+      {"rr.exe", "RR.EXE", true},
+      {"RR.EXEC", "RR.EXEC", true},        // the extension keeps three characters
+      {"ABCDEFGHIJ", "ABCDEFGHIJ", true},  // ABCDEFGH.IJ
+      {"ABCDEFGHIJ.EXE", "ABCDEFGHIJ.EXE", false},
+      {"c:rr.exe", "C:RR.EXE", true},
+      {"c:\\game\\sub\\rr.exe", "C:\\GAME\\SUB\\RR.EXE", true},
+      {"/GAME/SUB/RR.EXE", "/GAME/SUB/RR.EXE", true},
+      {"..\\RR.EXE", "..\\RR.EXE", false},  // C:\GAME holds none
+      {"..\\..\\ROOT.EXE", "..\\..\\ROOT.EXE", true},
+      {".\\RR.EXE", ".\\RR.EXE", true},
+      {"..\\..\\..\\RR.EXE", "..\\..\\..\\RR.EXE", false},  // above the root
+      {"...\\RR.EXE", "...\\RR.EXE", false},
+      {"Q:RR.EXE", "Q:RR.EXE", false},  // no drive Q:
+      {"NOWHERE\\RR.EXE", "NOWHERE\\RR.EXE", false},
+      {"RR*.EXE", "RR*.EXE", false},
+      {"R?.EXE", "R?.EXE", false},
+      {"RR.E+E", "RR.E+E", false},
+      {"SCRN:", "SCRN:", false},
+      {"lpt1:", "LPT1:", false},
+      {"PIPE:", "PIPE:", false},
+      // DOS's own null device: opened as a character device, never positioned, it gives no
+      // bytes, so its site reads as 00h bytes.
+      {"NUL", "NUL", true},
+  };
+  DosMachine machine;
+  const std::string other = gameFile(400000, "\x90\x90\x90\x90\x90");
+  machine.put("GAME\\SUB\\RR.EXE", other);
+  machine.put("GAME\\SUB\\ABCDEFGH.IJ", other);
+  machine.put("ROOT.EXE", other);
+  std::vector<StreamRun> runs;
+  for (const NameCase& given : cases) runs.push_back({given.typed, "y", "GAME\\SUB"});
+  const std::vector<StreamResult> results = runInTurn(machine, runs);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(results[i].status, 0) << cases[i].typed;
+    EXPECT_EQ(results[i].output,
+              YES + cases[i].shown + (cases[i].found ? WRONG_LINE : NOT_FOUND_LINES))
+        << cases[i].typed;
+  }
+  EXPECT_EQ(machine.get("GAME\\SUB\\RR.EXE"), other);
+  EXPECT_EQ(machine.list("GAME"), std::vector<std::string>{"SUB"});
+}
+
+TEST(DosNames, ALowerCaseNameWithItsDriveAndFoldersIsPatchedAndShownInCapitals) {
+  DosMachine machine;
+  const std::string original = gameFile(400000, UNPATCHED);
+  machine.put("GAMES\\REDNECK\\RR.EXE", original);
+  const StreamResult result = runOnStreams(machine, {"c:\\games\\redneck\\rr.exe", "y"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, YES +
+                               "C:\\GAMES\\REDNECK\\RR.EXE has been patched to prevent the sound "
+                               "crashing bug.\r\n");
+  EXPECT_EQ(machine.get("GAMES\\REDNECK\\RR.EXE"), withSite(original, PATCHED));
+}
+
+// The keyboard's device word passes the existence test, but cannot be opened for update: that
+// error is not the existence test's, and is reported at the update's call.
+TEST(DosNames, TheKeyboardsDeviceWordEndsWithTheReportAtTheUpdateOpen) {
+  DosMachine machine;
+  const StreamResult result = runOnStreams(machine, {"kybd:", "y"});
+  const std::uint16_t segment = loadSegment(machine);
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:016D", segment);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.output,
+            YES + "\r\nBad file mode in line No line number in module TOLMAREK at address " +
+                address + "\r\n");
+}
+
+}  // namespace
+}  // namespace korvalix::testing

@@ -1,0 +1,51 @@
+// The DOS version, as DOSBox's ver set makes function 30h report it: DOS 1 gets nothing, 2.00 to
+// 2.09 the start-up refusal, 2.10 to 2.x a program whose existence test cannot open for reading
+// (that needs DOS 3.0), and 3.0 or later the whole program.
+#include <gtest/gtest.h>
+
+#include "dos_machine.h"
+#include "e2e/game_files.h"
+
+namespace korvalix::testing {
+namespace {
+
+const std::string REFUSAL = "\r\nrun-time error R6004\r\n- DOS 2.10 or later required";
+
+struct VersionCase {
+  const char* version;
+  int status;
+  std::string output;
+  bool patched;
+};
+
+TEST(DosVersions, DecideHowFarTheProgramGoes) {
+  const std::string original = gameFile(400000, UNPATCHED);
+  const std::string notFound =
+      BANNER + "Y\r\n" + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n";
+  const std::string patched = BANNER + "Y\r\n" + DEFAULTING +
+                              "RR.EXE has been patched to prevent the sound crashing bug.\r\n";
+  const std::vector<VersionCase> cases = {
+      {"1 0", 0, "", false},        {"2 0", 255, REFUSAL, false}, {"2 9", 255, REFUSAL, false},
+      {"2 10", 0, notFound, false}, {"2 11", 0, notFound, false}, {"3 0", 0, patched, true},
+      {"3 30", 0, patched, true},   {"7 10", 0, patched, true},
+  };
+  // Each version has a folder of its own, with the game's file in it.
+  auto folder = [](std::size_t index) { return std::string("V").append(std::to_string(index)); };
+  auto target = [&](std::size_t index) { return folder(index).append("\\RR.EXE"); };
+  DosMachine machine;
+  std::vector<StreamRun> runs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    machine.put(target(i), original);
+    runs.push_back({"", "y", folder(i), cases[i].version});
+  }
+  const std::vector<StreamResult> results = runInTurn(machine, runs);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(results[i].status, cases[i].status) << cases[i].version;
+    EXPECT_EQ(results[i].output, cases[i].output) << cases[i].version;
+    EXPECT_EQ(machine.get(target(i)), cases[i].patched ? withSite(original, PATCHED) : original)
+        << cases[i].version;
+  }
+}
+
+}  // namespace
+}  // namespace korvalix::testing
