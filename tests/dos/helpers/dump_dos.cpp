@@ -8,6 +8,8 @@
 //  10 the keyboard buffer's head    12 its tail (equal: no key waiting)
 //  14 the code segment DUMP.COM runs in, where DOS loaded the program before it too
 //  16 the word at 0040:00F0, where LATEKEY.COM notes the cursor's shape when it types its key
+//  18 what DOS says of its standard input (function 0Bh): FFh when a character waits there, as
+//     the second byte of a key that DOS gives as two bytes would
 // Text modes are read from video memory; in graphics modes the BIOS reads each cell back
 // (int 10h function 08h). Ends with status 1 when the file cannot be written.
 #include <cstdint>
@@ -70,6 +72,10 @@ extern "C" [[noreturn]] void dosProgramMain(std::uint32_t) {
   putWord(12, peekWord(BIOS_DATA, 0x1C));
   putWord(14, codeSegment());
   putWord(16, peekWord(BIOS_DATA, LATE_KEY_NOTE));
+  Registers input;
+  input.ax = 0x0B00;
+  callDos(input);
+  image[18] = input.al();
 
   int cells = rows * columns;
   if (cells > MOST_CELLS) cells = MOST_CELLS;
@@ -92,6 +98,8 @@ extern "C" [[noreturn]] void dosProgramMain(std::uint32_t) {
       read.ax = 0x0800;
       read.bx = static_cast<std::uint16_t>(page << 8);
       callVideo(read);
+      // An empty cell matches no glyph but the blank's and 00h's, and the BIOS gives 00h.
+      if (read.al() == 0) read.ax = static_cast<std::uint16_t>(read.ax | ' ');
       putWord(HEADER_SIZE + 2 * cell, read.ax);
     }
   }

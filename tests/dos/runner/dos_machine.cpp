@@ -194,6 +194,7 @@ Screen readScreen(const DosMachine& machine, std::string_view dumpFile) {
   screen.keysWaiting = (byte(10) | byte(11) << 8) != (byte(12) | byte(13) << 8);
   screen.loadSegment = static_cast<std::uint16_t>(byte(14) | byte(15) << 8);
   screen.promptCursor = static_cast<std::uint16_t>(byte(16) | byte(17) << 8);
+  screen.dosKeyWaiting = byte(18) != 0;
   const std::size_t columns = static_cast<std::size_t>(screen.columns);
   for (int row = 0; row < screen.rows; ++row) {
     std::string text;
@@ -231,6 +232,12 @@ ScreenResult runOnScreen(DosMachine& machine, const ScreenRun& run) {
   result.screen = readScreen(machine, SCREEN_FILE);
   if (run.redirectOutput && machine.exists(OUTPUT)) result.output = machine.get(OUTPUT);
   return result;
+}
+
+std::string codeAddress(std::uint16_t segment, std::uint16_t offset) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X:%04X", segment, offset);
+  return text;
 }
 
 std::string keyWord(std::uint16_t biosKey) {

@@ -82,6 +82,7 @@ struct Screen {
   bool keysWaiting = false;        // the BIOS keyboard buffer holds keys
   std::uint16_t loadSegment = 0;   // the segment that DUMP.COM, and the run before it, ran in
   std::uint16_t promptCursor = 0;  // the cursor's shape when LATEKEY.COM typed its key
+  bool dosKeyWaiting = false;      // DOS holds a character for standard input
   std::vector<std::string> text;   // each row's characters
   std::vector<std::string> attributes;
 
@@ -113,6 +114,9 @@ struct ScreenResult {
 };
 
 ScreenResult runOnScreen(DosMachine& machine, const ScreenRun& run);
+
+// A code address as the report writes it: "SSSS:OOOO".
+std::string codeAddress(std::uint16_t segment, std::uint16_t offset);
 
 // Keys for SETUP.COM: the BIOS's word of a key (scan code, character) as a K word.
 std::string keyWord(std::uint16_t biosKey);

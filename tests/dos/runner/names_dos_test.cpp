@@ -81,13 +81,10 @@ TEST(DosNames, ALowerCaseNameWithItsDriveAndFoldersIsPatchedAndShownInCapitals) 
 TEST(DosNames, TheKeyboardsDeviceWordEndsWithTheReportAtTheUpdateOpen) {
   DosMachine machine;
   const StreamResult result = runOnStreams(machine, {"kybd:", "y"});
-  const std::uint16_t segment = loadSegment(machine);
-  char address[16];
-  std::snprintf(address, sizeof address, "%04X:016D", segment);
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.output,
             YES + "\r\nBad file mode in line No line number in module TOLMAREK at address " +
-                address + "\r\n");
+                codeAddress(loadSegment(machine), 0x016D) + "\r\n");
 }
 
 }  // namespace

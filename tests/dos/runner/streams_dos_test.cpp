@@ -2,8 +2,6 @@
 // of the dialogue, short files, and the report with its location, byte for byte.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "dos_machine.h"
 #include "e2e/game_files.h"
 
@@ -20,10 +18,8 @@ const std::string REMOVED_LINES = "Removing patch...\r\nSuccess!\r\nDone.\r\n";
 // The report's line for an ordinary error at a call site of the session, in the segment that
 // the program was loaded at.
 std::string reportAt(const std::string& text, std::uint16_t segment, std::uint16_t offset) {
-  char address[16];
-  std::snprintf(address, sizeof address, "%04X:%04X", segment, offset);
-  return "\r\n" + text + " in line No line number in module TOLMAREK at address " + address +
-         "\r\n";
+  return "\r\n" + text + " in line No line number in module TOLMAREK at address " +
+         codeAddress(segment, offset) + "\r\n";
 }
 
 TEST(DosStreams, NoOrEscapeAtTheFirstPromptOpensNothing) {

@@ -1,0 +1,216 @@
+// KORVALIX.COM on DOSBox's own screen and keyboard: keys put into the BIOS keyboard buffer before
+// the run (SETUP.COM), a key typed once the key prompt has flushed the buffer (LATEKEY.COM), and
+// the text screen, the cursor and the keyboard buffer as the run left them (DUMP.COM).
+#include <gtest/gtest.h>
+
+#include "dos_machine.h"
+#include "e2e/game_files.h"
+
+namespace korvalix::testing {
+namespace {
+
+const char* const TITLE = "KORVALIX for Redneck Rampage v1.01 by Tarvennick";
+const char* const CREDIT = "Original Marlox patch made by Vandrisholt, author of the QUARN engine";
+const char* const PROMPT = "Do you want to patch Redneck Rampage v1.01? (Y/N)";
+constexpr std::uint16_t HIDDEN_CURSOR = 0x2707;
+
+std::vector<std::string> rows(const Screen& screen, int first, int count) {
+  std::vector<std::string> text;
+  for (int row = first; row < first + count; ++row) text.push_back(screen.row(row));
+  return text;
+}
+
+// The rows that lines, each begun at column 1, take on a screen of the width.
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width) {
+  std::vector<std::string> result;
+  for (const std::string& line : lines) {
+    std::size_t at = 0;
+    do {
+      std::string piece = line.substr(at, width);
+      piece.erase(piece.find_last_not_of(' ') + 1);
+      result.push_back(piece);
+      at += width;
+    } while (at < line.size());
+  }
+  return result;
+}
+
+std::string reportLine(const std::string& text, std::uint16_t segment, std::uint16_t offset) {
+  return text + " in line No line number in module TOLMAREK at address " +
+         codeAddress(segment, offset);
+}
+
+const std::vector<std::string> BANNER_ROWS = {"", TITLE, CREDIT, ""};
+
+// After a cleared screen the dialogue starts at the top; the cursor is visible again in the
+// shape it had, at the start of the line below the last, and every cell is light grey on black.
+TEST(DosScreen, TheDialogueIsWrittenWhereTheCursorStoodAndTheCursorGivenBack) {
+  DosMachine machine;
+  const std::string original = gameFile(400000, UNPATCHED);
+  machine.put("RR.EXE", original);
+  ScreenRun run;
+  run.setup = "S0B0C " + typedKeys("y");
+  const ScreenResult result = runOnScreen(machine, run);
+  EXPECT_EQ(result.status, 0);
+  const Screen& screen = result.screen;
+  EXPECT_EQ(rows(screen, 0, 9),
+            (std::vector<std::string>{"", TITLE, CREDIT, "", std::string(PROMPT) + " Y",
+                                      "No patch filename specified, defaulting to RR.EXE",
+                                      "RR.EXE has been patched to prevent the sound crashing bug.",
+                                      "", ""}));
+  for (int row = 0; row < 8; ++row) {
+    EXPECT_EQ(screen.attributes[row], std::string(80, '\x07')) << row;
+  }
+  EXPECT_EQ(screen.cursorRow, 7);
+  EXPECT_EQ(screen.cursorColumn, 0);
+  EXPECT_EQ(screen.biosCursor, 0x0700);
+  EXPECT_EQ(screen.cursorStart, 0x0B);
+  EXPECT_EQ(screen.cursorEnd, 0x0C);
+  EXPECT_FALSE(screen.keysWaiting);
+  EXPECT_EQ(machine.get("RR.EXE"), withSite(original, PATCHED));
+}
+
+// The cursor on the last row: the text above moves up one row before the first output, and the
+// last row stays blank for the whole run.
+TEST(DosScreen, AStartOnTheLastRowKeepsItBlank) {
+  DosMachine machine;
+  ScreenRun run;
+  run.before = {"cls", "C:\\SETUP.COM C1700", "echo above"};
+  run.setup = typedKeys("n");
+  const ScreenResult result = runOnScreen(machine, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(rows(result.screen, 17, 8),
+            (std::vector<std::string>{"above", "", TITLE, CREDIT, "", std::string(PROMPT) + " N",
+                                      "", ""}));
+  EXPECT_EQ(result.screen.cursorRow, 23);
+  EXPECT_EQ(result.screen.cursorColumn, 0);
+}
+
+// A screen of 40 columns or of 50 rows is taken as it is: lines wrap at its width, and its own
+// last row stays blank.
+TEST(DosScreen, TheScreensOwnSizeIsKept) {
+  struct Case {
+    const char* setup;  // before the run
+    int columns;
+    int rows;
+  };
+  for (const Case& given : {Case{"M01", 40, 25}, Case{"F C3100", 80, 50}}) {
+    DosMachine machine;
+    ScreenRun run;
+    run.before = {"cls", std::string("C:\\SETUP.COM ") + given.setup};
+    run.setup = typedKeys("n");
+    const ScreenResult result = runOnScreen(machine, run);
+    EXPECT_EQ(result.status, 0) << given.setup;
+    const Screen& screen = result.screen;
+    ASSERT_EQ(screen.columns, given.columns) << given.setup;
+    ASSERT_EQ(screen.rows, given.rows) << given.setup;
+    std::vector<std::string> lines = BANNER_ROWS;
+    lines.push_back(std::string(PROMPT) + " N");
+    const std::vector<std::string> expected = wrapped(lines, given.columns);
+    // At the top after a clear; from the last row, ending just above it.
+    const int first = given.rows == 25 ? 0 : given.rows - 2 - static_cast<int>(expected.size());
+    EXPECT_EQ(rows(screen, first, static_cast<int>(expected.size())), expected) << given.setup;
+    EXPECT_EQ(screen.row(given.rows - 1), "") << given.setup;
+    EXPECT_EQ(screen.cursorRow, first + static_cast<int>(expected.size())) << given.setup;
+  }
+}
+
+// In a graphics mode the glyphs are drawn by the BIOS, from the top of the screen.
+TEST(DosScreen, AGraphicsModeIsWrittenFromTheTop) {
+  DosMachine machine;
+  ScreenRun run;
+  run.before = {"cls", "C:\\SETUP.COM M12 C0A05"};
+  run.setup = typedKeys("n");
+  const ScreenResult result = runOnScreen(machine, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.screen.mode, 0x12);
+  std::vector<std::string> expected = BANNER_ROWS;
+  expected.push_back(std::string(PROMPT) + " N");
+  EXPECT_EQ(rows(result.screen, 0, 5), expected);
+}
+
+// Keys without a character (function and cursor keys, the enhanced keyboard's own keys,
+// Ctrl-Break), Ctrl-C, Enter and the space bar answer neither prompt; Esc declines.
+TEST(DosScreen, OnlyYNAndEscAnswerThePrompts) {
+  DosMachine machine;
+  const std::string original = gameFile(400000, PATCHED);
+  machine.put("RR.EXE", original);
+  ScreenRun run;
+  run.setup = "K3B00 K48E0 K0000 K2E03 K1C0D K3920 " + typedKeys("y") + " K4800 K0000 K011B";
+  const ScreenResult result = runOnScreen(machine, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(rows(result.screen, 4, 5),
+            (std::vector<std::string>{std::string(PROMPT) + " Y",
+                                      "No patch filename specified, defaulting to RR.EXE",
+                                      "RR.EXE has already been patched for the sound crash bug.",
+                                      "Undo the patch? (Y/N)", ""}));
+  EXPECT_FALSE(result.screen.keysWaiting);
+  EXPECT_EQ(machine.get("RR.EXE"), original);
+}
+
+// After the report of an ordinary error with both standard handles on the console, the key
+// prompt: keys typed before it do not answer it (LATEKEY.COM types its key after the prompt's
+// flush), the cursor stays hidden while it waits, and nothing of the key is left, a key that DOS
+// gives as two bytes included.
+TEST(DosScreen, TheKeyPromptAfterAReportWaitsForAKeyTypedAfterIt) {
+  for (const char* key : {"1C0D", "4800", "0000"}) {
+    DosMachine machine;
+    ScreenRun run;
+    run.commandWords = "KYBD:";
+    run.setup = typedKeys("yxq");
+    run.lateKey = key;
+    const ScreenResult result = runOnScreen(machine, run);
+    const Screen& screen = result.screen;
+    EXPECT_EQ(result.status, 255) << key;
+    EXPECT_EQ(rows(screen, 4, 6),
+              (std::vector<std::string>{std::string(PROMPT) + " Y", "",
+                                        reportLine("Bad file mode", screen.loadSegment, 0x016D), "",
+                                        "Hit any key to return to system", ""}))
+        << key;
+    EXPECT_EQ(screen.promptCursor, HIDDEN_CURSOR) << key;
+    EXPECT_EQ(screen.cursorRow, 9) << key;
+    EXPECT_EQ(screen.cursorColumn, 0) << key;
+    EXPECT_EQ(screen.cursorStart << 8 | screen.cursorEnd, 0x0607) << key;
+    EXPECT_FALSE(screen.keysWaiting) << key;
+    EXPECT_FALSE(screen.dosKeyWaiting) << key;
+  }
+}
+
+// With standard input redirected the report has no key prompt; a report longer than the line
+// wraps like any text, and the cursor follows it.
+TEST(DosScreen, AReportWithInputFromAFileHasNoKeyPrompt) {
+  DosMachine machine;
+  ScreenRun run;
+  run.redirectInput = true;
+  const ScreenResult result = runOnScreen(machine, run);
+  EXPECT_EQ(result.status, 255);
+  const std::string report =
+      reportLine("Input past end of file", result.screen.loadSegment, 0x0072);
+  std::vector<std::string> expected = BANNER_ROWS;
+  expected.push_back(PROMPT);
+  for (const std::string& row : wrapped({report}, 80)) expected.push_back(row);
+  expected.push_back("");
+  EXPECT_EQ(rows(result.screen, 0, static_cast<int>(expected.size())), expected);
+  EXPECT_EQ(result.screen.cursorRow, static_cast<int>(expected.size()) - 1);
+}
+
+// With standard output redirected the screen is never touched: its text and its cursor stay as
+// they were, while the keys still come from the keyboard.
+TEST(DosScreen, OutputToAFileLeavesTheScreenAlone) {
+  DosMachine machine;
+  ScreenRun run;
+  run.before = {"cls", "echo above"};
+  run.setup = "S0B0C " + typedKeys("n");
+  run.redirectOutput = true;
+  const ScreenResult result = runOnScreen(machine, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, BANNER + "N\r\n");
+  EXPECT_EQ(rows(result.screen, 0, 3), (std::vector<std::string>{"above", "", ""}));
+  EXPECT_EQ(result.screen.cursorRow, 1);
+  EXPECT_EQ(result.screen.cursorColumn, 0);
+  EXPECT_EQ(result.screen.cursorStart << 8 | result.screen.cursorEnd, 0x0B0C);
+  EXPECT_FALSE(result.screen.keysWaiting);
+}
+
+}  // namespace
+}  // namespace korvalix::testing
