@@ -54,7 +54,49 @@ _start:
 .Lout_of_memory:
         .asciz  "Out of memory"
 
-        .text
+        .section .text.dosCall21, "ax"
+
+# int dosCall21(registers): interrupt 21h with the six general registers of the record (AX, BX,
+# CX, DX, SI, DI, a word each) in and out; gives 1 when DOS set the carry flag. It lives here, out
+# of the compiler's sight, so that the compiler knows a call of it can come back by the long jump
+# of the critical-error handler; the interrupt within inline assembly it would take for one that
+# never does. DS, ES and the registers the caller keeps are kept (function 59h changes DS, ES
+# and BP); the record is written back through CS, which is the same segment.
+        .globl  dosCall21
+dosCall21:
+        pushl   %ebp
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        pushw   %ds
+        pushw   %es
+        movl    24(%esp), %ebp          # the record
+        pushl   %ebp
+        movw    (%ebp), %ax
+        movw    2(%ebp), %bx
+        movw    4(%ebp), %cx
+        movw    6(%ebp), %dx
+        movw    8(%ebp), %si
+        movw    10(%ebp), %di
+        int     $0x21
+        popl    %ebp                    # no flag changes from here to the carry's test
+        movw    %ax, %cs:(%ebp)
+        movw    %bx, %cs:2(%ebp)
+        movw    %cx, %cs:4(%ebp)
+        movw    %dx, %cs:6(%ebp)
+        movw    %si, %cs:8(%ebp)
+        movw    %di, %cs:10(%ebp)
+        sbbl    %eax, %eax
+        negl    %eax
+        popw    %es
+        popw    %ds
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        popl    %ebp
+        retl
+
+        .section .text.dosHandlers, "ax"
 
 # Interrupt 23h (Ctrl-C, Ctrl-Break): returning at once lets DOS go on with the service it was
 # doing, so a break request never ends the run.

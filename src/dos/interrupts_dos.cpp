@@ -1,5 +1,7 @@
 #include "dos/interrupts_dos.h"
 
+#include <cstddef>
+
 // What the entry's assembly shares with this file: the critical-error handler notes the error
 // here, and checks whether its own disk reset runs.
 extern "C" {
@@ -8,7 +10,12 @@ volatile std::uint8_t dosCriticalDeviceFlags = 0;
 volatile std::uint8_t dosCriticalCode = 0;
 volatile std::uint16_t dosCriticalAttribute = 0;
 [[noreturn]] void dosResumeAfterCriticalError();
+int dosCall21(korvalix::dos::Registers* registers);
 }
+
+static_assert(sizeof(korvalix::dos::Registers) == 12 &&
+                  offsetof(korvalix::dos::Registers, di) == 10,
+              "dosCall21 takes the registers as six words in this order");
 
 namespace korvalix::dos {
 
@@ -16,28 +23,6 @@ namespace {
 
 // Where the DOS call under way resumes when a critical error abandons it.
 void* resumePoint[5];
-
-// The registers go in and out as 32-bit values: whatever an interrupt handler does to their
-// upper halves, the compiler does not rely on them. DS, ES and EBP are kept (function 59h
-// changes all three).
-bool interrupt21(Registers& r) {
-  std::uint32_t a = r.ax, b = r.bx, c = r.cx, d = r.dx, s = r.si, i = r.di;
-  bool carry = false;
-  asm volatile(
-      "pushl %%ebp\n\t"
-      "pushw %%ds\n\t"
-      "pushw %%es\n\t"
-      "int $0x21\n\t"
-      "popw %%es\n\t"
-      "popw %%ds\n\t"
-      "popl %%ebp"
-      : "=@ccc"(carry), "+a"(a), "+b"(b), "+c"(c), "+d"(d), "+S"(s), "+D"(i)
-      :
-      : "memory");
-  r = {static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(c),
-       static_cast<std::uint16_t>(d), static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(i)};
-  return carry;
-}
 
 }  // namespace
 
@@ -57,14 +42,14 @@ DosCall callDos(Registers& registers) {
     call.deviceAttribute = dosCriticalAttribute;
     return call;
   }
-  call.carry = interrupt21(registers);
+  call.carry = dosCall21(&registers) != 0;
   return call;
 }
 
 void settleDos() {
   Registers version;
   version.ax = 0x3000;
-  interrupt21(version);
+  dosCall21(&version);
 }
 
 void callVideo(Registers& r) {

@@ -1,5 +1,5 @@
 // DUMP.COM NAME: after a run in DOSBox, writes the screen as the run left it to the file NAME:
-// a header of 20 bytes, then each cell of the active page, row by row, as its character and its
+// a header of 24 bytes, then each cell of the active page, row by row, as its character and its
 // attribute. The header (words low byte first):
 //   0 video mode     1 columns      2 rows         3 active page
 //   4 cursor row     5 cursor column (counted from 0; int 10h function 03h)
@@ -10,6 +10,7 @@
 //  16 the word at 0040:00F0, where LATEKEY.COM notes the cursor's shape when it types its key
 //  18 what DOS says of its standard input (function 0Bh): FFh when a character waits there, as
 //     the second byte of a key that DOS gives as two bytes would
+//  20 the words at 0040:00F2 and 0040:00F4, CRITICAL.COM's notes
 // Text modes are read from video memory; in graphics modes the BIOS reads each cell back
 // (int 10h function 08h). Ends with status 1 when the file cannot be written.
 #include <cstdint>
@@ -23,7 +24,7 @@ using namespace korvalix::dos::helpers;
 namespace {
 
 constexpr std::uint16_t BIOS_DATA = 0x0040;
-constexpr int HEADER_SIZE = 20;
+constexpr int HEADER_SIZE = 24;
 constexpr std::uint16_t LATE_KEY_NOTE = 0xF0;
 constexpr int MOST_CELLS = 132 * 60;
 
@@ -76,6 +77,8 @@ extern "C" [[noreturn]] void dosProgramMain(std::uint32_t) {
   input.ax = 0x0B00;
   callDos(input);
   image[18] = input.al();
+  putWord(20, peekWord(BIOS_DATA, 0xF2));
+  putWord(22, peekWord(BIOS_DATA, 0xF4));
 
   int cells = rows * columns;
   if (cells > MOST_CELLS) cells = MOST_CELLS;

@@ -14,9 +14,10 @@ namespace {
 
 constexpr int DOSBOX_TIMEOUT_SECONDS = 120;
 constexpr std::string_view SCREEN_FILE = "SCREEN.DAT";
-constexpr std::size_t SCREEN_HEADER = 20;
+constexpr std::size_t SCREEN_HEADER = 24;
 
-const char* const HELPERS[] = {"KORVALIX.COM", "SETUP.COM", "DUMP.COM", "LATEKEY.COM"};
+const char* const HELPERS[] = {"KORVALIX.COM", "SETUP.COM", "DUMP.COM", "LATEKEY.COM",
+                               "CRITICAL.COM"};
 
 std::string hostName(std::string_view dosPath) {
   std::string name(dosPath);
@@ -55,6 +56,19 @@ void DosMachine::put(std::string_view dosPath, const std::string& bytes) {
 }
 
 std::string DosMachine::get(std::string_view dosPath) const { return readFile(hostPath(dosPath)); }
+
+::testing::AssertionResult DosMachine::holds(std::string_view dosPath,
+                                             const std::string& bytes) const {
+  if (!exists(dosPath)) return ::testing::AssertionFailure() << dosPath << " is not there";
+  const std::string held = get(dosPath);
+  const auto differ = std::mismatch(held.begin(), held.end(), bytes.begin(), bytes.end());
+  if (differ.first == held.end() && differ.second == bytes.end()) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << dosPath << " holds " << held.size() << " bytes, " << bytes.size()
+         << " wanted; they differ from offset " << (differ.first - held.begin());
+}
 
 bool DosMachine::exists(std::string_view dosPath) const { return fs::exists(hostPath(dosPath)); }
 
@@ -137,6 +151,7 @@ std::vector<StreamResult> runInTurn(DosMachine& machine, const std::vector<Strea
   std::vector<std::string> lines;
   for (std::size_t index = 0; index < runs.size(); ++index) {
     if (!runs[index].version.empty()) lines.push_back("ver set " + runs[index].version);
+    lines.insert(lines.end(), runs[index].before.begin(), runs[index].before.end());
     const std::string keys = numbered("KEYS", index, ".IN");
     machine.put(keys, runs[index].keys);
     const std::vector<std::string> program =
@@ -159,8 +174,10 @@ StreamResult runOnStreams(DosMachine& machine, const StreamRun& run) {
   return runInTurn(machine, std::vector<StreamRun>{run}).front();
 }
 
+Screen screenAfterRuns(const DosMachine& machine) { return readScreen(machine, SCREEN_FILE); }
+
 std::uint16_t loadSegment(const DosMachine& machine) {
-  return readScreen(machine, SCREEN_FILE).loadSegment;
+  return screenAfterRuns(machine).loadSegment;
 }
 
 std::string Screen::row(int index) const {
@@ -195,6 +212,8 @@ Screen readScreen(const DosMachine& machine, std::string_view dumpFile) {
   screen.loadSegment = static_cast<std::uint16_t>(byte(14) | byte(15) << 8);
   screen.promptCursor = static_cast<std::uint16_t>(byte(16) | byte(17) << 8);
   screen.dosKeyWaiting = byte(18) != 0;
+  screen.callsAfterCritical = byte(20) | byte(21) << 8;
+  screen.handlerAtReset = static_cast<std::uint16_t>(byte(22) | byte(23) << 8);
   const std::size_t columns = static_cast<std::size_t>(screen.columns);
   for (int row = 0; row < screen.rows; ++row) {
     std::string text;

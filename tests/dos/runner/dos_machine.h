@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "e2e/program_run.h"
 
 namespace korvalix::testing {
@@ -21,6 +23,8 @@ class DosMachine {
   // Writes the file, making the folders on its way.
   void put(std::string_view dosPath, const std::string& bytes);
   std::string get(std::string_view dosPath) const;
+  // Whether the file holds exactly the bytes; where it does not, the first place that differs.
+  ::testing::AssertionResult holds(std::string_view dosPath, const std::string& bytes) const;
   bool exists(std::string_view dosPath) const;
   // The names in a folder, as DOSBox would list them on the host.
   std::vector<std::string> list(std::string_view dosFolder) const;
@@ -49,10 +53,11 @@ int noted(const DosMachine& machine, std::string_view statusFile);
 
 // A run on redirected streams, as `KORVALIX.COM WORDS < KEYS > OUT` in the folder.
 struct StreamRun {
-  std::string commandWords{};  // what follows the program's name on the command line
-  std::string keys{};          // standard input's bytes
-  std::string folder{};        // the current directory, below C:\ (empty: the root)
-  std::string version{};       // "MAJOR MINOR" for DOSBox's ver set before the run
+  std::string commandWords{};         // what follows the program's name on the command line
+  std::string keys{};                 // standard input's bytes
+  std::string folder{};               // the current directory, below C:\ (empty: the root)
+  std::string version{};              // "MAJOR MINOR" for DOSBox's ver set before the run
+  std::vector<std::string> before{};  // batch lines before the run, such as a helper
 };
 
 struct StreamResult {
@@ -64,6 +69,9 @@ struct StreamResult {
 std::vector<StreamResult> runInTurn(DosMachine& machine, const std::vector<StreamRun>& runs);
 StreamResult runOnStreams(DosMachine& machine, const StreamRun& run);
 
+// The screen and the notes that DUMP.COM wrote after the runs.
+struct Screen;
+Screen screenAfterRuns(const DosMachine& machine);
 // The code segment that DUMP.COM ran in after the runs, which the program before it in the batch
 // was loaded at as well.
 std::uint16_t loadSegment(const DosMachine& machine);
@@ -78,12 +86,14 @@ struct Screen {
   int cursorColumn = 0;
   int cursorStart = 0;  // the cursor's scan lines
   int cursorEnd = 0;
-  std::uint16_t biosCursor = 0;    // the page's cursor word in the BIOS data area
-  bool keysWaiting = false;        // the BIOS keyboard buffer holds keys
-  std::uint16_t loadSegment = 0;   // the segment that DUMP.COM, and the run before it, ran in
-  std::uint16_t promptCursor = 0;  // the cursor's shape when LATEKEY.COM typed its key
-  bool dosKeyWaiting = false;      // DOS holds a character for standard input
-  std::vector<std::string> text;   // each row's characters
+  std::uint16_t biosCursor = 0;      // the page's cursor word in the BIOS data area
+  bool keysWaiting = false;          // the BIOS keyboard buffer holds keys
+  std::uint16_t loadSegment = 0;     // the segment that DUMP.COM, and the run before it, ran in
+  std::uint16_t promptCursor = 0;    // the cursor's shape when LATEKEY.COM typed its key
+  bool dosKeyWaiting = false;        // DOS holds a character for standard input
+  int callsAfterCritical = 0;        // CRITICAL.COM: its function's calls after the error
+  std::uint16_t handlerAtReset = 0;  // CRITICAL.COM: AL from the handler at the disk reset
+  std::vector<std::string> text;     // each row's characters
   std::vector<std::string> attributes;
 
   // A row's characters with the blanks at its end taken off.

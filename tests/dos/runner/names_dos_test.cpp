@@ -60,7 +60,7 @@ TEST(DosNames, LeadWhereDosRulesSay) {
               YES + cases[i].shown + (cases[i].found ? WRONG_LINE : NOT_FOUND_LINES))
         << cases[i].typed;
   }
-  EXPECT_EQ(machine.get("GAME\\SUB\\RR.EXE"), other);
+  EXPECT_TRUE(machine.holds("GAME\\SUB\\RR.EXE", other));
   EXPECT_EQ(machine.list("GAME"), std::vector<std::string>{"SUB"});
 }
 
@@ -73,7 +73,7 @@ TEST(DosNames, ALowerCaseNameWithItsDriveAndFoldersIsPatchedAndShownInCapitals) 
   EXPECT_EQ(result.output, YES +
                                "C:\\GAMES\\REDNECK\\RR.EXE has been patched to prevent the sound "
                                "crashing bug.\r\n");
-  EXPECT_EQ(machine.get("GAMES\\REDNECK\\RR.EXE"), withSite(original, PATCHED));
+  EXPECT_TRUE(machine.holds("GAMES\\REDNECK\\RR.EXE", withSite(original, PATCHED)));
 }
 
 // The keyboard's device word passes the existence test, but cannot be opened for update: that

@@ -67,7 +67,7 @@ TEST(DosScreen, TheDialogueIsWrittenWhereTheCursorStoodAndTheCursorGivenBack) {
   EXPECT_EQ(screen.cursorStart, 0x0B);
   EXPECT_EQ(screen.cursorEnd, 0x0C);
   EXPECT_FALSE(screen.keysWaiting);
-  EXPECT_EQ(machine.get("RR.EXE"), withSite(original, PATCHED));
+  EXPECT_TRUE(machine.holds("RR.EXE", withSite(original, PATCHED)));
 }
 
 // The cursor on the last row: the text above moves up one row before the first output, and the
@@ -145,7 +145,7 @@ TEST(DosScreen, OnlyYNAndEscAnswerThePrompts) {
                                       "RR.EXE has already been patched for the sound crash bug.",
                                       "Undo the patch? (Y/N)", ""}));
   EXPECT_FALSE(result.screen.keysWaiting);
-  EXPECT_EQ(machine.get("RR.EXE"), original);
+  EXPECT_TRUE(machine.holds("RR.EXE", original));
 }
 
 // After the report of an ordinary error with both standard handles on the console, the key

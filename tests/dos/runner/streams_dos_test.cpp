@@ -32,7 +32,7 @@ TEST(DosStreams, NoOrEscapeAtTheFirstPromptOpensNothing) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, BANNER + "N\r\n");
   }
-  EXPECT_EQ(machine.get("RR.EXE"), original);
+  EXPECT_TRUE(machine.holds("RR.EXE", original));
 }
 
 TEST(DosStreams, AMissingTargetIsReportedAndNotCreated) {
@@ -50,7 +50,7 @@ TEST(DosStreams, TheFixIsWrittenDetectedAndTakenOutInTheGamesFolder) {
   machine.put("GAME\\RR.EXE", original);
   EXPECT_EQ(runOnStreams(machine, {"", "y", "GAME"}).output,
             YES + DEFAULTING + "RR.EXE" + PATCHED_LINE);
-  EXPECT_EQ(machine.get("GAME\\RR.EXE"), withSite(original, PATCHED));
+  EXPECT_TRUE(machine.holds("GAME\\RR.EXE", withSite(original, PATCHED)));
 
   const std::vector<StreamResult> results =
       runInTurn(machine, {{"", "yn", "GAME"}, {"rr.exe", "y\x1B", "GAME"}, {"", "yy", "GAME"}});
@@ -58,7 +58,7 @@ TEST(DosStreams, TheFixIsWrittenDetectedAndTakenOutInTheGamesFolder) {
   EXPECT_EQ(results[1].output, YES + "RR.EXE" + ALREADY_LINES);
   EXPECT_EQ(results[2].output, YES + DEFAULTING + "RR.EXE" + ALREADY_LINES + REMOVED_LINES);
   for (const StreamResult& result : results) EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(machine.get("GAME\\RR.EXE"), original);
+  EXPECT_TRUE(machine.holds("GAME\\RR.EXE", original));
   EXPECT_EQ(machine.list("GAME"), std::vector<std::string>{"RR.EXE"});
 }
 
@@ -69,7 +69,7 @@ TEST(DosStreams, AnotherVersionIsLeftUntouched) {
   const StreamResult result = runOnStreams(machine, {"", "y"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, YES + DEFAULTING + "RR.EXE" + WRONG_LINE);
-  EXPECT_EQ(machine.get("RR.EXE"), original);
+  EXPECT_TRUE(machine.holds("RR.EXE", original));
 }
 
 // What the file does not hold of the site reads as 00h bytes; a write at the site lengthens
@@ -101,7 +101,7 @@ TEST(DosStreams, AShortFileIsJudgedByWhatItHoldsOfTheSite) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(results[i].status, 0) << cases[i].name;
     EXPECT_EQ(results[i].output, YES + cases[i].name + cases[i].lines) << cases[i].name;
-    EXPECT_EQ(machine.get(cases[i].name), cases[i].after) << cases[i].name;
+    EXPECT_TRUE(machine.holds(cases[i].name, cases[i].after)) << cases[i].name;
   }
 }
 
@@ -119,7 +119,7 @@ TEST(DosStreams, InputThatRunsOutEndsWithTheReportAtThePromptThatWaited) {
             YES + DEFAULTING + "RR.EXE" + ALREADY_LINES + reportAt(endOfInput, segment, 0x023F));
   EXPECT_EQ(results[2].output, BANNER + reportAt(endOfInput, segment, 0x0072));
   for (const StreamResult& result : results) EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(machine.get("RR.EXE"), original);
+  EXPECT_TRUE(machine.holds("RR.EXE", original));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(DosVersions, DecideHowFarTheProgramGoes) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(results[i].status, cases[i].status) << cases[i].version;
     EXPECT_EQ(results[i].output, cases[i].output) << cases[i].version;
-    EXPECT_EQ(machine.get(target(i)), cases[i].patched ? withSite(original, PATCHED) : original)
+    EXPECT_TRUE(machine.holds(target(i), cases[i].patched ? withSite(original, PATCHED) : original))
         << cases[i].version;
   }
 }
