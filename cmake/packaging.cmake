@@ -22,9 +22,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};korvalix;/")
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
-# Read by cmake/package_staging.cmake, which CPack runs on each package's staging folder.
+# CPack runs package_staging.cmake on each package's staging folder (which reads the epoch),
+# and package_normalise.cmake on each package it has made.
 korvalix_package_epoch(CPACK_KORVALIX_SOURCE_DATE_EPOCH)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_staging.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_normalise.cmake)
 
 if(CMAKE_SYSTEM_PROCESSOR)
   string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" korvalix_arch)
