@@ -6,9 +6,9 @@
 # its Debian control file counts the size the file system gives each folder and lists the
 # checksums in the file system's order.
 #
-# Canonical here: entries in name order, owned by root, every time SOURCE_DATE_EPOCH (which
-# package_staging.cmake has set), modes as installed; gzip without name or time.
-set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+# Canonical here: entries in name order, owned by root, every time SOURCE_DATE_EPOCH, modes as
+# installed; gzip without name or time.
+set(epoch "$ENV{SOURCE_DATE_EPOCH}")  # package_epoch.cmake has set it
 set(stage "${CPACK_TEMPORARY_DIRECTORY}")
 list(GET CPACK_PACKAGE_FILES 0 package)
 get_filename_component(top "${stage}" NAME)

@@ -1,16 +1,12 @@
 # Run by CPack on each package's staging folder before the package is made.
 #
-# Every package: its entries bear one time, SOURCE_DATE_EPOCH (set at configure time from the
-# commit where the caller set none), and its folders one mode, whatever the umask.
+# Every package: its folders get one mode, whatever the umask. (Their times come from
+# SOURCE_DATE_EPOCH, which package_epoch.cmake has set.)
 #
 # The Debian package also gets what Debian's policy asks for: the manual page compressed
 # (gzip -9n, no name or time inside), the copyright file in Debian's format and the changelog in
 # /usr/share/doc/korvalix instead of LICENSE.txt, and the override that states why the program
 # is linked statically. The archives keep the page plain and LICENSE.txt as it is.
-if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
-  set(ENV{SOURCE_DATE_EPOCH} "${CPACK_KORVALIX_SOURCE_DATE_EPOCH}")
-endif()
-
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 if(CPACK_GENERATOR STREQUAL "DEB")
   string(APPEND root "${CPACK_PACKAGING_INSTALL_PREFIX}")

@@ -22,9 +22,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};korvalix;/")
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
-# CPack runs package_staging.cmake on each package's staging folder (which reads the epoch),
-# and package_normalise.cmake on each package it has made.
+# For each package CPack reads package_epoch.cmake first, runs package_staging.cmake on its
+# staging folder, and package_normalise.cmake on the package it has made.
 korvalix_package_epoch(CPACK_KORVALIX_SOURCE_DATE_EPOCH)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_epoch.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_staging.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_normalise.cmake)
 
