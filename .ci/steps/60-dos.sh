@@ -8,5 +8,6 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(cmake ninja-build g++ libgtest-dev g++-multilib dosbox)
 source .ci/packages.sh
 ensure_packages "${packages[@]}"
+export KORVALIX_WERROR=1
 
 cmake --workflow --preset dos-test </dev/null
