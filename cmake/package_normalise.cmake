@@ -63,16 +63,23 @@ elseif(CPACK_GENERATOR STREQUAL "ZIP")
   need(touch)
   # zip takes each file's time as local time, and writes the folders' entries and the unix
   # owner only when asked.
+  # The files stand in a folder named after the package, unless the package has none (DOS).
+  set(zipIn "${parent}")
+  set(inFolder "${top}/")
+  if(DEFINED CPACK_INCLUDE_TOPLEVEL_DIRECTORY AND NOT CPACK_INCLUDE_TOPLEVEL_DIRECTORY)
+    set(zipIn "${stage}")
+    set(inFolder "")
+  endif()
   set(files)
   foreach(entry IN LISTS entries)
     if(NOT IS_DIRECTORY "${stage}/${entry}")
-      list(APPEND files "${top}/${entry}")
+      list(APPEND files "${inFolder}${entry}")
     endif()
   endforeach()
-  run(COMMAND touch -h -d @${epoch} ${files} IN "${parent}")
+  run(COMMAND touch -h -d @${epoch} ${files} IN "${zipIn}")
   file(REMOVE "${package}")
   run(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 zip -X -D -9 -q "${package}" ${files}
-      IN "${parent}")
+      IN "${zipIn}")
 
 elseif(CPACK_GENERATOR STREQUAL "DEB")
   need(ar)

@@ -50,6 +50,9 @@ if(WIN32)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
           DESTINATION . COMPONENT korvalix)
   set(CPACK_GENERATOR ZIP)
+elseif(KORVALIX_PLATFORM STREQUAL "dos")
+  # --- DOS: a .zip of 8.3 names, KORVALIX.COM with its read-me and licence.
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging_dos.cmake)
 else()
   # --- Linux and other POSIX hosts: the program in bin/, its manual page in share/man/man1/,
   # the licence in share/doc/korvalix/.

@@ -1,13 +1,43 @@
 #!/usr/bin/env bash
 # The MS-DOS program: KORVALIX.COM cross-built with g++ -m16 (g++-multilib gives its 32-bit
-# headers) and its tests run in DOSBox, headless.
+# headers) and its tests run in DOSBox, headless; then the DOS archive, its names and its texts.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 export DEBIAN_FRONTEND=noninteractive
-packages=(cmake ninja-build g++ libgtest-dev g++-multilib dosbox)
+packages=(cmake ninja-build g++ libgtest-dev g++-multilib dosbox zip)
 source .ci/packages.sh
 ensure_packages "${packages[@]}"
 export KORVALIX_WERROR=1
 
 cmake --workflow --preset dos-test </dev/null
+
+build=build/dos
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+(cd "$build" && cpack >/dev/null)
+zip="$build/korvalix-${version}-dos.zip"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+(cd "$build" && sha256sum -c --quiet "$(basename "$zip").sha256") || fail "dos zip: checksum"
+(cd "$work" && cmake -E tar xf "$OLDPWD/$zip")
+listed=$(cd "$work" && find . -mindepth 1 | sort | tr '\n' ' ')
+[[ $listed == "./KORVALIX.COM ./LICENSE.TXT ./README.TXT " ]] || fail "dos zip: holds $listed"
+cmp -s "$work/KORVALIX.COM" "$build/KORVALIX.COM" || fail "dos zip: KORVALIX.COM is not the build's"
+for text in README.TXT LICENSE.TXT; do
+  # Every line ends in CR LF, and the text is plain ASCII.
+  perl -0777 -ne 'exit !(length && !/\r(?!\n)/ && !/(?<!\r)\n/ && /\r\n\z/ && !/[^\x0a\x0d\x20-\x7e]/)' \
+    "$work/$text" || fail "dos zip: $text is not ASCII with CR LF line ends"
+done
+grep -q "Version ${version}\." "$work/README.TXT" || fail "dos zip: the read-me lacks the version"
+
+if ((failures)); then
+  echo "$failures DOS archive check(s) failed" >&2
+  exit 1
+fi
+echo "DOS program, tests and archive: ok"
