@@ -11,8 +11,21 @@
 _start:
         cld
         movzwl  %sp, %esp
+        # A block shorter than the segment ends the stack's room sooner: DOS should have started
+        # the stack at the block's end then, but not every DOS does (DOSBox starts it at FFFEh).
+        movw    0x02, %ax               # the prefix's segment beyond the program's memory
+        movw    %cs, %dx
+        subw    %dx, %ax
+        cmpw    $0x1000, %ax
+        jae     .Lwhole_segment
+        movzwl  %ax, %eax
+        shll    $4, %eax
+        cmpl    %eax, %esp
+        jbe     .Lwhole_segment
+        movl    %eax, %esp
+.Lwhole_segment:
         andl    $-4, %esp
-        movl    %esp, %ebp              # where DOS started the stack
+        movl    %esp, %ebp              # the stack's top
         # Too little memory for the zeroed data, the least heap and the stack: say so and end
         # before anything is written outside what DOS gave.
         cmpl    $__memory_needed, %esp

@@ -16,8 +16,8 @@ constexpr int DOSBOX_TIMEOUT_SECONDS = 120;
 constexpr std::string_view SCREEN_FILE = "SCREEN.DAT";
 constexpr std::size_t SCREEN_HEADER = 24;
 
-const char* const HELPERS[] = {"KORVALIX.COM", "SETUP.COM", "DUMP.COM", "LATEKEY.COM",
-                               "CRITICAL.COM"};
+const char* const HELPERS[] = {"KORVALIX.COM", "SETUP.COM",    "DUMP.COM",
+                               "LATEKEY.COM",  "CRITICAL.COM", "EATMEM.COM"};
 
 std::string hostName(std::string_view dosPath) {
   std::string name(dosPath);
