@@ -40,7 +40,7 @@ std::string inFolder(std::string_view folder) {
 
 }  // namespace
 
-DosMachine::DosMachine() {
+DosMachine::DosMachine(Adapter adapter) : adapter_(adapter) {
   for (const char* helper : HELPERS) {
     fs::copy_file(fs::path(KORVALIX_DOS_PROGRAMS) / helper, drive_.path() / helper);
   }
@@ -87,9 +87,12 @@ void DosMachine::run(const std::vector<std::string>& lines) {
   dosbox.program = KORVALIX_DOSBOX;
   dosbox.launcher = {"env", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
                      "HOME=" + home_.path().string()};
-  dosbox.arguments = {"-conf", KORVALIX_DOSBOX_CONF,
-                      "-c",    "mount c \"" + drive_.path().string() + "\"",
-                      "-c",    "C:\\RUN.BAT"};
+  dosbox.arguments = {"-conf", KORVALIX_DOSBOX_CONF};
+  if (adapter_ == Adapter::Hercules) {
+    dosbox.arguments.insert(dosbox.arguments.end(), {"-conf", KORVALIX_DOSBOX_HERCULES_CONF});
+  }
+  const std::string mount = "mount c \"" + drive_.path().string() + "\"";
+  dosbox.arguments.insert(dosbox.arguments.end(), {"-c", mount, "-c", "C:\\RUN.BAT"});
   dosbox.directory = home_.path();
   dosbox.timeoutSeconds = DOSBOX_TIMEOUT_SECONDS;
   const ProgramResult result = runProgram(dosbox);

@@ -17,7 +17,9 @@ namespace korvalix::testing {
 // DOSBox of its own, and reads back what the commands left. Paths are DOS paths below C:\.
 class DosMachine {
  public:
-  DosMachine();
+  enum class Adapter : std::uint8_t { Vga, Hercules };
+
+  explicit DosMachine(Adapter adapter = Adapter::Vga);
 
   std::filesystem::path hostPath(std::string_view dosPath) const;
   // Writes the file, making the folders on its way.
@@ -36,6 +38,7 @@ class DosMachine {
   const std::string& log() const { return log_; }
 
  private:
+  Adapter adapter_;
   TemporaryFolder drive_;
   TemporaryFolder home_;
   std::string log_;

@@ -115,6 +115,21 @@ TEST(DosScreen, TheScreensOwnSizeIsKept) {
   }
 }
 
+// A monochrome adapter's text is at B000h; a cursor hidden at the start comes back as the
+// underline of its taller cell.
+TEST(DosScreen, AMonochromeScreenGetsItsOwnUnderline) {
+  DosMachine machine(DosMachine::Adapter::Hercules);
+  ScreenRun run;
+  run.setup = "S2000 " + typedKeys("n");
+  const ScreenResult result = runOnScreen(machine, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.screen.mode, 7);
+  std::vector<std::string> expected = BANNER_ROWS;
+  expected.push_back(std::string(PROMPT) + " N");
+  EXPECT_EQ(rows(result.screen, 0, 5), expected);
+  EXPECT_EQ(result.screen.cursorStart << 8 | result.screen.cursorEnd, 0x0C0C);
+}
+
 // In a graphics mode the glyphs are drawn by the BIOS, from the top of the screen.
 TEST(DosScreen, AGraphicsModeIsWrittenFromTheTop) {
   DosMachine machine;
