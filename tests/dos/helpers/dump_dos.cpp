@@ -1,5 +1,5 @@
 // DUMP.COM NAME: after a run in DOSBox, writes the screen as the run left it to the file NAME:
-// a header of 24 bytes, then each cell of the active page, row by row, as its character and its
+// a header of 36 bytes, then each cell of the active page, row by row, as its character and its
 // attribute. The header (words low byte first):
 //   0 video mode     1 columns      2 rows         3 active page
 //   4 cursor row     5 cursor column (counted from 0; int 10h function 03h)
@@ -11,9 +11,12 @@
 //  18 what DOS says of its standard input (function 0Bh): FFh when a character waits there, as
 //     the second byte of a key that DOS gives as two bytes would
 //  20 the words at 0040:00F2 and 0040:00F4, CRITICAL.COM's notes
+//  24 the vectors of interrupts 00h and 04h (offset, then segment, each)
+//  32 DOS's extended break checking (function 33h): 1 on, 0 off
 // Text modes are read from video memory; in graphics modes the BIOS reads each cell back
 // (int 10h function 08h). Ends with status 1 when the file cannot be written.
 #include <cstdint>
+#include <initializer_list>
 
 #include "command_words_dos.h"
 #include "dos/interrupts_dos.h"
@@ -24,7 +27,7 @@ using namespace korvalix::dos::helpers;
 namespace {
 
 constexpr std::uint16_t BIOS_DATA = 0x0040;
-constexpr int HEADER_SIZE = 24;
+constexpr int HEADER_SIZE = 36;
 constexpr std::uint16_t LATE_KEY_NOTE = 0xF0;
 constexpr int MOST_CELLS = 132 * 60;
 
@@ -79,6 +82,15 @@ extern "C" [[noreturn]] void dosProgramMain(std::uint32_t) {
   image[18] = input.al();
   putWord(20, peekWord(BIOS_DATA, 0xF2));
   putWord(22, peekWord(BIOS_DATA, 0xF4));
+  for (const std::uint8_t vector : {0x00, 0x04}) {
+    const FarPointer handler = interruptVector(vector);
+    putWord(24 + 2 * vector, handler.offset);
+    putWord(26 + 2 * vector, handler.segment);
+  }
+  Registers checking;
+  checking.ax = 0x3300;
+  callDos(checking);
+  image[32] = checking.dl();
 
   int cells = rows * columns;
   if (cells > MOST_CELLS) cells = MOST_CELLS;

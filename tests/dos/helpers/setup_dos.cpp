@@ -6,6 +6,7 @@
 //   Sssee  the cursor's shape: start line ss, end line ee (int 10h function 01h)
 //   Kxxxx  the key xxxx, scan code then character, into the BIOS keyboard buffer (int 16h
 //          function 05h)
+//   Bx     DOS's extended break checking on (1) or off (0) (function 33h)
 // Ends with status 1 on a word it does not know, or a key that the buffer has no room for.
 #include <cstdint>
 
@@ -40,6 +41,11 @@ extern "C" [[noreturn]] void dosProgramMain(std::uint32_t) {
         registers.ax = 0x0100;
         registers.cx = value;
         callVideo(registers);
+        break;
+      case 'B':
+        registers.ax = 0x3301;
+        registers.dx = value & 1;
+        callDos(registers);
         break;
       case 'K':
         registers.ax = 0x0500;

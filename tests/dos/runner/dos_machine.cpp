@@ -14,7 +14,7 @@ namespace {
 
 constexpr int DOSBOX_TIMEOUT_SECONDS = 120;
 constexpr std::string_view SCREEN_FILE = "SCREEN.DAT";
-constexpr std::size_t SCREEN_HEADER = 24;
+constexpr std::size_t SCREEN_HEADER = 36;
 
 const char* const HELPERS[] = {"KORVALIX.COM", "SETUP.COM",    "DUMP.COM",
                                "LATEKEY.COM",  "CRITICAL.COM", "EATMEM.COM"};
@@ -217,6 +217,8 @@ Screen readScreen(const DosMachine& machine, std::string_view dumpFile) {
   screen.dosKeyWaiting = byte(18) != 0;
   screen.callsAfterCritical = byte(20) | byte(21) << 8;
   screen.handlerAtReset = static_cast<std::uint16_t>(byte(22) | byte(23) << 8);
+  for (std::size_t at = 0; at < 8; ++at) screen.faultVectors[at] = byte(24 + at);
+  screen.breakChecking = byte(32) != 0;
   const std::size_t columns = static_cast<std::size_t>(screen.columns);
   for (int row = 0; row < screen.rows; ++row) {
     std::string text;

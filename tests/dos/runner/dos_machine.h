@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -46,7 +47,8 @@ class DosMachine {
 
 // The batch lines that run KORVALIX.COM with the words after its name as typed, from the
 // folder below C:\ as the current directory, standard input and output from and to the files
-// of C:\ named (empty: the console), and note its exit status in the status file.
+// of C:\ named (empty: the console), and note its exit status in the status file. Each run of
+// a batch needs a status file of its own: the batch's labels are named after it.
 std::vector<std::string> programLines(std::string_view commandWords, std::string_view input,
                                       std::string_view output, std::string_view folder,
                                       std::string_view statusFile);
@@ -96,7 +98,10 @@ struct Screen {
   bool dosKeyWaiting = false;        // DOS holds a character for standard input
   int callsAfterCritical = 0;        // CRITICAL.COM: its function's calls after the error
   std::uint16_t handlerAtReset = 0;  // CRITICAL.COM: AL from the handler at the disk reset
-  std::vector<std::string> text;     // each row's characters
+  std::array<std::uint8_t, 8>
+      faultVectors{};             // interrupts 00h and 04h, as the vector table holds them
+  bool breakChecking = false;     // DOS's extended break checking
+  std::vector<std::string> text;  // each row's characters
   std::vector<std::string> attributes;
 
   // A row's characters with the blanks at its end taken off.

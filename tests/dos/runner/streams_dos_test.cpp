@@ -72,6 +72,17 @@ TEST(DosStreams, AnotherVersionIsLeftUntouched) {
   EXPECT_TRUE(machine.holds("RR.EXE", original));
 }
 
+// The stream's lines are as wide as the screen: on a screen of 40 columns the prompt already
+// runs past the line, so its echo starts a line of its own.
+TEST(DosStreams, TheLineWidthIsTheScreens) {
+  DosMachine machine;
+  StreamRun run{"", "n"};
+  run.before = {"C:\\SETUP.COM M01"};
+  const StreamResult result = runInTurn(machine, {run}).front();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, BANNER + "\r\nN\r\n");
+}
+
 // What the file does not hold of the site reads as 00h bytes; a write at the site lengthens
 // the file to the site's end.
 TEST(DosStreams, AShortFileIsJudgedByWhatItHoldsOfTheSite) {
