@@ -32,6 +32,7 @@ struct ProgramRun {
   StreamSetup standardOutput = StreamSetup::File;
   StreamSetup standardError = StreamSetup::File;
   long long fileSizeLimit = -1;  // the largest file the run may write (RLIMIT_FSIZE); -1: none
+  long long stackLimit = -1;     // the most its stack may grow to (RLIMIT_STACK); -1: as it is
 };
 
 struct ProgramResult {

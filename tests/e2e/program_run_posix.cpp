@@ -126,6 +126,10 @@ pid_t spawn(const ProgramRun& run, const StreamFiles& files, int& keys) {
                          static_cast<rlim_t>(run.fileSizeLimit)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
+    if (run.stackLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(run.stackLimit), static_cast<rlim_t>(run.stackLimit)};
+      if (::setrlimit(RLIMIT_STACK, &limit) != 0) ::_exit(126);
+    }
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }

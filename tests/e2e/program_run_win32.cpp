@@ -156,6 +156,7 @@ class StreamHandles {
 // writing end of its keys.
 HANDLE spawn(const ProgramRun& run, const StreamFiles& files, HANDLE& keys) {
   if (run.fileSizeLimit >= 0) throw std::logic_error("Windows has no limit on a file's size");
+  if (run.stackLimit >= 0) throw std::logic_error("a Windows stack's size is the program's own");
   StreamHandles streams(run, files);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

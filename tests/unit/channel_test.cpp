@@ -6,6 +6,7 @@
 
 #include "fakes/fake_channel_host.h"
 #include "services/run_error.h"
+#include "support/failing_allocation.h"
 
 namespace korvalix {
 namespace {
@@ -39,6 +40,21 @@ TEST_F(Channel, ChecksTheNumberAndTheNameFirst) {
   EXPECT_EQ(raised([&] { channels.openForReading(1, "RR.EXE"); }), FILE_ALREADY_OPEN);
   EXPECT_EQ(raised([&] { channels.openForUpdate(1, "RR.EXE"); }), FILE_ALREADY_OPEN);
   EXPECT_EQ(raised([&] { channels.openForUpdate(1, "KYBD:"); }), FILE_ALREADY_OPEN);
+}
+
+TEST_F(Channel, NoMemoryForTheRecordIsOutOfMemoryAndOpensNothing) {
+  host.addDevice("/GAME/AUX");
+  const std::function<void()> opens[] = {
+      [&] { channels.openForReading(1, "RR.EXE"); }, [&] { channels.openForUpdate(1, "RR.EXE"); },
+      [&] { channels.openForUpdate(1, "AUX"); }, [&] { channels.openForReading(1, "KYBD:"); }};
+  for (const auto& open : opens) {
+    testing::failNextNothrowAllocation();
+    EXPECT_EQ(raised(open), OUT_OF_MEMORY);
+    EXPECT_EQ(channels.channel(1), nullptr);
+    EXPECT_EQ(host.openHandles(), 0u);
+    EXPECT_EQ(raised(open), 0);  // with memory again, the same open succeeds
+    channels.closeChannel(1);
+  }
 }
 
 TEST_F(Channel, ReadAccessNeedsDos3) {

@@ -26,22 +26,28 @@ class ScriptedSession final : public ProgramSession {
   void runSession(SessionServices& services) override {
     ++runs;
     trappingWhileRunning = services.trapping.enabled;
-    trapping = &services.trapping;
     script_(services);
   }
 
   int runs = 0;
   bool trappingWhileRunning = false;
-  const Trapping* trapping = nullptr;
 
  private:
   std::function<void(SessionServices&)> script_;
 };
 
-// A frame host whose session code stands at a segment of its own.
+// A frame host whose session code stands at a segment of its own, and which looks at the
+// session's trapping switch when the end puts its break handler back.
 class SegmentStreams : public FakeStreams {
  public:
   std::uint16_t sessionSegment() override { return 0x2F3A; }
+  void restoreBreakHandler() override {
+    FakeStreams::restoreBreakHandler();
+    if (trapping != nullptr) trappingAtTheEnd = trapping->enabled;
+  }
+
+  const Trapping* trapping = nullptr;
+  bool trappingAtTheEnd = true;
 };
 
 class Frame : public ::testing::Test {
@@ -60,12 +66,13 @@ TEST_F(Frame, RunsTheSessionItIsHandedWithTrappingOnAndEndsNormally) {
   Text tail;
   ScriptedSession session([&](SessionServices& services) {
     tail = services.commandTail;
+    streams.trapping = &services.trapping;
     services.console.printText("hello");
   });
   EXPECT_EQ(run(session), EXIT_NORMAL);
   EXPECT_EQ(session.runs, 1);
   EXPECT_TRUE(session.trappingWhileRunning);
-  EXPECT_FALSE(session.trapping->enabled);  // off for good once the end has begun
+  EXPECT_FALSE(streams.trappingAtTheEnd);  // off for good once the end has begun
   EXPECT_EQ(tail, " rr.exe");
   EXPECT_EQ(streams.output, "hello");
 }

@@ -15,8 +15,6 @@ namespace korvalix {
 namespace {
 
 constexpr int DRIVE_COUNT = 26;
-// What create hands back when the file turned out to be there already: nothing to close.
-constexpr HostHandle NO_HANDLE = -1;
 constexpr std::string_view DEVICE_PREFIX = "\\\\.\\";
 // Beyond this many characters the system takes a drive path only in its literal form.
 constexpr std::size_t PLAIN_PATH_LIMIT = MAX_PATH - 12;
@@ -268,7 +266,7 @@ HostStatus WindowsChannelHost::createHostPath(const Text& path, HostHandle& hand
   if (made == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return failure(error);
-    handle = NO_HANDLE;
+    handle = NO_HOST_HANDLE;
     return HostStatus::done();
   }
   handle = host(made);
@@ -276,7 +274,7 @@ HostStatus WindowsChannelHost::createHostPath(const Text& path, HostHandle& hand
 }
 
 HostStatus WindowsChannelHost::close(HostHandle handle) {
-  if (handle == NO_HANDLE) return HostStatus::done();
+  if (handle == NO_HOST_HANDLE) return HostStatus::done();
   if (!::CloseHandle(win(handle))) return failure(::GetLastError());
   return HostStatus::done();
 }
