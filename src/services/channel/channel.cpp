@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "services/run_error.h"
@@ -112,18 +113,28 @@ void ChannelService::raiseAccessDenied(const HostDetail& detail) {
   raiseRunError(sharingOrLockViolation() ? PERMISSION_DENIED : PATH_FILE_ACCESS_ERROR, detail);
 }
 
-void ChannelService::openForReading(int number, const Text& name) {
+// The steps that both opens begin with: the number, the system's version for an open that asks
+// for an access, the name rules, the number not in use; a device word opens its device here.
+// Gives the full path to open, or nothing when a device was opened.
+std::optional<CanonicalPath> ChannelService::beginOpen(int number, const Text& name,
+                                                       ChannelMode mode) {
   if (!validNumber(number)) raiseRunError(BAD_FILE_NAME_OR_NUMBER);
   // Read access needs DOS 3.0 or later.
-  if (dosMajor_ < 3) raiseRunError(FEATURE_UNAVAILABLE);
-  const CanonicalName canonical = canonicalizeName(name, host_);
+  if (mode == ChannelMode::Reading && dosMajor_ < 3) raiseRunError(FEATURE_UNAVAILABLE);
+  CanonicalName canonical = canonicalizeName(name, host_);
   checkNumberFree(number);
   if (canonical.isDevice) {
-    openDevice(number, canonical.device, ChannelMode::Reading);
-    return;
+    openDevice(number, canonical.device, mode);
+    return std::nullopt;
   }
+  return std::move(canonical.path);
+}
+
+void ChannelService::openForReading(int number, const Text& name) {
+  const std::optional<CanonicalPath> path = beginOpen(number, name, ChannelMode::Reading);
+  if (!path) return;
   HostHandle handle = NO_HOST_HANDLE;
-  const HostStatus opened = host_.open(canonical.path, HostAccess::Read, handle);
+  const HostStatus opened = host_.open(*path, HostAccess::Read, handle);
   if (!opened.ok()) {
     checkCritical(opened);
     switch (opened.code) {
@@ -143,19 +154,14 @@ void ChannelService::openForReading(int number, const Text& name) {
 // The open in byte mode: up the access ladder; a missing file is created empty, unless the
 // caller refuses that, and the ladder climbed once more.
 void ChannelService::openForUpdate(int number, const Text& name, MissingFile missing) {
-  if (!validNumber(number)) raiseRunError(BAD_FILE_NAME_OR_NUMBER);
-  const CanonicalName canonical = canonicalizeName(name, host_);
-  checkNumberFree(number);
-  if (canonical.isDevice) {
-    openDevice(number, canonical.device, ChannelMode::Byte);
-    return;
-  }
+  const std::optional<CanonicalPath> path = beginOpen(number, name, ChannelMode::Byte);
+  if (!path) return;
   HostHandle handle = NO_HOST_HANDLE;
   GrantedAccess granted = GrantedAccess::ReadWrite;
-  HostStatus opened = climbAccessLadder(canonical.path, handle, granted);
+  HostStatus opened = climbAccessLadder(*path, handle, granted);
   if (opened.failedWith(DOS_FILE_NOT_FOUND) && missing == MissingFile::Create) {
-    createEmpty(canonical.path);
-    opened = climbAccessLadder(canonical.path, handle, granted);
+    createEmpty(*path);
+    opened = climbAccessLadder(*path, handle, granted);
     if (!opened.ok()) {
       raiseRunError(opened.code == DOS_FILE_NOT_FOUND ? FILE_NOT_FOUND : PATH_FILE_ACCESS_ERROR,
                     opened.hostDetail);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "services/channel/canonical_name.h"
 #include "services/channel/channel_host.h"
@@ -52,6 +53,7 @@ class ChannelService {
  private:
   struct Record;
 
+  std::optional<CanonicalPath> beginOpen(int number, const Text& name, ChannelMode mode);
   BinaryChannel& transferChannel(int number, std::int32_t position);
   void checkNumberFree(int number) const;
   void openDevice(int number, DeviceWord device, ChannelMode mode);
