@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/game_files.h"
+#include "support/game_files.h"
 #include "e2e/program_run.h"
 
 namespace korvalix::testing {

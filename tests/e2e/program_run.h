@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temporary_folder.h"
+
 namespace korvalix::testing {
 
 // Where a standard stream of a run leads.
@@ -47,19 +49,6 @@ struct ProgramResult {
 std::filesystem::path programPath();
 
 ProgramResult runProgram(const ProgramRun& run);
-
-// A fresh folder below the system's temporary folder, removed with the object.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A run that the test talks to while it goes on: keys are typed into a pipe on its standard
 // input, its output is watched and signals are sent to it.

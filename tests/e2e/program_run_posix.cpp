@@ -12,34 +12,11 @@
 #include <utility>
 
 #include "e2e/program_run.h"
+#include "support/stream_files.h"
 
 namespace korvalix::testing {
 
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvalix-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  // Tests may leave folders without permissions behind.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
 namespace {
-
-struct StreamFiles {
-  std::filesystem::path input;
-  std::filesystem::path output;
-  std::filesystem::path error;
-};
-
-StreamFiles streamFiles(const std::filesystem::path& folder) {
-  return {folder / "stdin", folder / "stdout", folder / "stderr"};
-}
 
 std::vector<std::string> commandWords(const ProgramRun& run) {
   std::vector<std::string> words = run.launcher;

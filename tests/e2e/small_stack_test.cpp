@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "e2e/game_files.h"
+#include "support/game_files.h"
 #include "e2e/program_run.h"
 
 extern char** environ;

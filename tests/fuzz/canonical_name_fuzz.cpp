@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fakes/fake_channel_host.h"
+#include "patcher/patch_site.h"
 #include "fuzz/fuzz_check.h"
 #include "services/channel/canonical_name.h"
 #include "services/channel/channel.h"
@@ -117,7 +118,7 @@ void checkOpens(const Text& name, testing::FakeChannelHost& host) {
   try {
     channels.openForUpdate(1, name, MissingFile::Refuse);
     Text site(5, ' ');
-    channels.readAt(1, 370161, site);
+    channels.readAt(1, PATCH_POSITION, site);
   } catch (const RunError&) {
   }
   try {

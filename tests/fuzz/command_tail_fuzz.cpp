@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "e2e/game_files.h"
+#include "support/game_files.h"
 #include "fakes/fake_channel_host.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "fakes/fake_channel_host.h"
+#include "patcher/patch_site.h"
 #include "services/run_error.h"
 #include "support/failing_allocation.h"
 
@@ -334,9 +335,9 @@ TEST_F(Channel, CharacterDevicesAreNeverPositioned) {
   channels.openForUpdate(1, "/dev/null");
   EXPECT_TRUE(channels.channel(1)->isCharDevice);
   Text text(5, ' ');
-  channels.readAt(1, 370161, text);
+  channels.readAt(1, PATCH_POSITION, text);
   EXPECT_EQ(text, Text(5, '\0'));
-  channels.writeAt(1, 370161, "abcde");
+  channels.writeAt(1, PATCH_POSITION, "abcde");
   EXPECT_EQ(host.count(Call::Seek), 0);
 
   host.failOn(Call::Read, HostStatus::failed(DOS_ACCESS_DENIED), 2);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fakes/case_name.h"
+#include "support/case_name.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/console/console.h"

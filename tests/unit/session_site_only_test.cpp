@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/game_files.h"
+#include "support/game_files.h"
 #include "fakes/fake_channel_host.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fakes/case_name.h"
+#include "support/case_name.h"
 #include "services/console/terminal_input_posix.h"
 
 namespace korvalix::terminal {
