@@ -23,7 +23,11 @@ constexpr std::array<std::string_view, 22> RESERVED_NAMES = {
     "NUL",  "CON",  "AUX",  "PRN",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 
-HANDLE win(HostHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+// The channel keeps a host's handle as an integer; a Windows handle is a pointer-sized value that
+// is never dereferenced, so the round trip loses nothing.
+HANDLE win(HostHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr)
+}
 HostHandle host(HANDLE handle) { return reinterpret_cast<HostHandle>(handle); }
 
 bool isDrivePath(std::wstring_view path) {
@@ -120,7 +124,8 @@ HostStatus WindowsChannelHost::failure(std::uint32_t error, bool onCharDevice) {
   HostError mapped = hostErrorOf(error, onCharDevice);
   extendedError_ = mapped.extended;
   char detail[32] = {};
-  std::snprintf(detail, sizeof detail, "system error %lu", static_cast<unsigned long>(error));
+  // Words cut short are still words: the result is not needed.
+  (void)std::snprintf(detail, sizeof detail, "system error %lu", static_cast<unsigned long>(error));
   mapped.status.hostDetail = detail;
   return mapped.status;
 }
