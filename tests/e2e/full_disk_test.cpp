@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <ostream>
 
-#include "support/game_files.h"
 #include "e2e/program_run.h"
 #include "support/case_name.h"
 #include "support/dialogue.h"
+#include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {
@@ -31,13 +31,13 @@ void PrintTo(const NoRoom& given, std::ostream* out) { *out << given.what; }
 
 const NoRoom CASES[] = {
     {"room for three of the five bytes", SITE_OFFSET + 3, UNPATCHED.substr(0, 3), "y",
-     static_cast<long long>(SITE_OFFSET + 3), report("Disk full", "01D2"),
-     PATCHED.substr(0, 3)},
-    {"no room at all", SITE_OFFSET + 3, UNPATCHED.substr(0, 3), "y", static_cast<long long>(SITE_OFFSET),
-     report("Disk full", "01D2"), UNPATCHED.substr(0, 3)},
+     static_cast<long long>(SITE_OFFSET + 3), report("Disk full", "01D2"), PATCHED.substr(0, 3)},
+    {"no room at all", SITE_OFFSET + 3, UNPATCHED.substr(0, 3), "y",
+     static_cast<long long>(SITE_OFFSET), report("Disk full", "01D2"), UNPATCHED.substr(0, 3)},
     {"the undo with room for one byte", SITE_OFFSET + 1, PATCHED.substr(0, 1), "yy",
      static_cast<long long>(SITE_OFFSET + 1),
-     ALREADY_PATCHED + "Removing patch...\r\n" + report("Disk full", "029E"), UNPATCHED.substr(0, 1)},
+     ALREADY_PATCHED + "Removing patch...\r\n" + report("Disk full", "029E"),
+     UNPATCHED.substr(0, 1)},
     // The limit falls inside the site of a full-length game: the bytes that the system took are
     // put back, so the site is never left torn and the next run still knows the file.
     {"a limit inside the site of a whole game", 400000, UNPATCHED, "y",

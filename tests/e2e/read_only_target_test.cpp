@@ -9,10 +9,10 @@
 #include <ostream>
 
 #include "e2e/fault_setup_posix.h"
-#include "support/game_files.h"
 #include "e2e/program_run.h"
 #include "support/case_name.h"
 #include "support/dialogue.h"
+#include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "support/game_files.h"
 #include "e2e/program_run.h"
+#include "support/game_files.h"
 
 extern char** environ;
 

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "e2e/fault_setup_posix.h"
-#include "support/game_files.h"
 #include "e2e/program_run.h"
 #include "e2e/terminal_session.h"
 #include "support/case_name.h"
+#include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fakes/fake_channel_host.h"
-#include "patcher/patch_site.h"
 #include "fuzz/fuzz_check.h"
+#include "patcher/patch_site.h"
 #include "services/channel/canonical_name.h"
 #include "services/channel/channel.h"
 #include "services/channel/host_path.h"

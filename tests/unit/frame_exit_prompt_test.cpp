@@ -18,7 +18,6 @@ using testing::FakeChannelHost;
 using testing::FakeScreen;
 using testing::FakeStreams;
 
-
 // A run on the given screen with RR.EXE unpatched but not writable, answered with Y: the
 // update fails after the dialogue has begun, and the report follows.
 struct FailingRun {

@@ -90,7 +90,8 @@ TEST(ResolvingHost, OpensAndCreatesWhereThePathLeads) {
   EXPECT_TRUE(host.open(path("RR.EXE"), HostAccess::Read, handle).ok());
   EXPECT_TRUE(host.close(handle).ok());
   EXPECT_TRUE(host.open(path("NEW.EXE"), HostAccess::Read, handle).failedWith(DOS_FILE_NOT_FOUND));
-  EXPECT_TRUE(host.open(path("NO\\RR.EXE"), HostAccess::Read, handle).failedWith(DOS_PATH_NOT_FOUND));
+  EXPECT_TRUE(
+      host.open(path("NO\\RR.EXE"), HostAccess::Read, handle).failedWith(DOS_PATH_NOT_FOUND));
   // A path that leads to no one place is never created; a missing one is, as the name says.
   EXPECT_TRUE(host.create(path("TWICE\\RR.EXE"), handle).failedWith(DOS_FILE_NOT_FOUND));
   EXPECT_TRUE(host.create(path("NO\\RR.EXE"), handle).failedWith(DOS_FILE_NOT_FOUND));
