@@ -155,6 +155,16 @@ TEST_F(WindowsHostFiles, OpensNoFolderAndCreatesOverNothing) {
   EXPECT_EQ(fs::file_size(folder / "NEW.EXE"), 0u);
 }
 
+// The host's words go with each failure as a copy: the next failure does not change them.
+TEST_F(WindowsHostFiles, EachFailureKeepsItsOwnWords) {
+  HostHandle handle = NO_HOST_HANDLE;
+  const HostStatus missing = host.openHostPath(hostPath(folder / "NONE"), HostAccess::Read, handle);
+  const HostStatus noFolder =
+      host.openHostPath(hostPath(folder / "NO" / "RR.EXE"), HostAccess::Read, handle);
+  EXPECT_STREQ(missing.hostDetail.text(), "system error 2");
+  EXPECT_STREQ(noFolder.hostDetail.text(), "system error 3");
+}
+
 TEST_F(WindowsHostFiles, AFileOpenElsewhereWithoutSharingIsASharingViolation) {
   write(folder / "RR.EXE", "game");
   HANDLE running = ::CreateFileW((folder / "RR.EXE").c_str(), GENERIC_READ, FILE_SHARE_READ,
