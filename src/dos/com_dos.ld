@@ -6,10 +6,10 @@ OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-/* What the stack may take at most, below where DOS starts it; the heap ends there. The frame's
-   channel registry alone is some 12 KB; a run was measured at under 10 KB, and interrupt
-   handlers of the BIOS and of resident programs run on this stack too. */
-STACK_RESERVE = 0x5000;
+/* What the stack may take at most, below where DOS starts it; the heap ends there. A run was
+   measured at under 1.5 KB; interrupt handlers of the BIOS and of resident programs run on this
+   stack too. */
+STACK_RESERVE = 0x2000;
 /* The least heap that a run needs: the session's texts and a name's path. */
 HEAP_MINIMUM = 0x0800;
 

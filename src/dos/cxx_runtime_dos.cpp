@@ -48,6 +48,15 @@ void* operator new(std::size_t size) {
 
 void* operator new[](std::size_t size) { return operator new(size); }
 
+// The form that gives nullptr when there is no room, for a caller that raises its own error
+// then (7 for a channel's record). A broken block list is still fatal.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  SegmentHeap::Outcome outcome = SegmentHeap::Outcome::Done;
+  void* block = korvalix::dos::programHeap().allocate(size, outcome);
+  if (outcome == SegmentHeap::Outcome::Corrupt) korvalix::raiseRunError(korvalix::FAR_HEAP_CORRUPT);
+  return block;
+}
+
 void operator delete(void* block) noexcept {
   if (block == nullptr) return;
   if (korvalix::dos::programHeap().release(block) != SegmentHeap::Outcome::Done) {
@@ -62,6 +71,8 @@ void operator delete[](void* block, std::size_t) noexcept { operator delete(bloc
 // The library's failures, which it would throw: a length beyond its limit or no memory is out
 // of string space; anything else means broken data.
 namespace std {
+
+const nothrow_t nothrow{};
 
 void __throw_bad_alloc() { korvalix::raiseRunError(korvalix::OUT_OF_STRING_SPACE); }
 void __throw_bad_array_new_length() { korvalix::raiseRunError(korvalix::OUT_OF_STRING_SPACE); }

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "dos_machine.h"
-#include "e2e/game_files.h"
+#include "support/dialogue.h"
+#include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {
@@ -16,9 +17,9 @@ TEST(DosMemory, TooLittleIsOutOfMemoryAndJustEnoughRuns) {
   machine.put("ENOUGH\\RR.EXE", original);
   // Each EATMEM.COM stays, so the second takes from what the first left.
   StreamRun enough{"", "y", "ENOUGH"};
-  enough.before = {"C:\\EATMEM.COM 0EC0"};  // 59 KB left
+  enough.before = {"C:\\EATMEM.COM 0E80"};  // 58 KB left: a smaller heap, still enough
   StreamRun little{"", "y", "LITTLE"};
-  little.before = {"C:\\EATMEM.COM 0C00"};  // 48 KB left
+  little.before = {"C:\\EATMEM.COM 0900"};  // 36 KB left: the file's bytes and little more
   const std::vector<StreamResult> results = runInTurn(machine, {enough, little});
   EXPECT_EQ(results[0].status, 0);
   EXPECT_EQ(results[0].output,

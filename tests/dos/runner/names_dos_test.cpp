@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "dos_machine.h"
-#include "e2e/game_files.h"
+#include "support/dialogue.h"
+#include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {
