@@ -14,16 +14,20 @@ TEST(BiosKeys, AKeyIsItsCharacterOrNothingForOneWithout) {
     char key;
   };
   const Case CASES[] = {
-      {0x1579, false, 'y'},    {0x1559, true, 'Y'},     {0x011B, false, '\x1B'},
-      {0x2E03, false, '\x03'},                           // Ctrl-C is a key like any other
-      {0x3B00, false, '\0'},                             // F1
-      {0x4800, true, '\0'},                              // an arrow key of the number pad
-      {0x3100, false, '\0'},                             // Alt+N
-      {0x0000, false, '\0'},                             // Ctrl-Break
-      {0x0000, true, '\0'},    {0x48E0, true, '\0'},     // the enhanced keyboard's own arrow key
-      {0x4BF0, true, '\0'},    {0x48E0, false, '\xE0'},  // without the enhanced functions E0h is a
-                                                         // character
-      {0x00E0, true, '\xE0'},  // E0h with no scan code: the character, typed with Alt
+      {0x1579, false, 'y'},
+      {0x1559, true, 'Y'},
+      {0x011B, false, '\x1B'},
+      {0x2E03, false, '\x03'},  // Ctrl-C is a key like any other
+      {0x3B00, false, '\0'},    // F1
+      {0x4800, true, '\0'},     // an arrow key of the number pad
+      {0x3100, false, '\0'},    // Alt+N
+      {0x0000, false, '\0'},    // Ctrl-Break
+      {0x0000, true, '\0'},
+      {0x48E0, true, '\0'},  // the enhanced keyboard's own arrow key
+      {0x4BF0, true, '\0'},
+      {0x48E0, false, '\xE0'},  // without the enhanced functions E0h is a
+                                // character
+      {0x00E0, true, '\xE0'},   // E0h with no scan code: the character, typed with Alt
       {0x0085, false, '\x85'},
   };
   for (const Case& given : CASES) {
