@@ -88,7 +88,8 @@ echo "memcheck: $(ls "$logs" | wc -l) runs of the program"
 
 # --- 3. clang-tidy ------------------------------------------------------------------------------
 cmake --preset release >/dev/null
-if ! find src -name '*.cpp' ! -name '*_win32.cpp' -print0 |
+# (The DOS files have a pass of their own, as the DOS build compiles them: .ci/steps/60-dos.sh.)
+if ! find src -name '*.cpp' ! -name '*_win32.cpp' ! -name '*_dos.cpp' ! -path 'src/dos/*' -print0 |
     xargs -0 -P "$jobs" -n 1 clang-tidy --quiet -p build/release; then
   fail "clang-tidy"
 fi

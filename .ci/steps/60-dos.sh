@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The MS-DOS program: KORVALIX.COM cross-built with g++ -m16 (g++-multilib gives its 32-bit
-# headers) and its tests run in DOSBox, headless; then the DOS archive, its names and its texts.
+# headers) and its tests run in DOSBox, headless; then the DOS archive, its names and its texts;
+# then clang-tidy on the DOS files, as the DOS build compiles them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 export DEBIAN_FRONTEND=noninteractive
-packages=(cmake ninja-build g++ libgtest-dev g++-multilib dosbox zip)
+packages=(cmake ninja-build g++ libgtest-dev g++-multilib dosbox zip clang-tidy)
 source .ci/packages.sh
 ensure_packages "${packages[@]}"
 export KORVALIX_WERROR=1
@@ -36,8 +37,17 @@ for text in README.TXT LICENSE.TXT; do
 done
 grep -q "Version ${version}\." "$work/README.TXT" || fail "dos zip: the read-me lacks the version"
 
+# clang knows GCC's -mpreferred-stack-boundary=2 as -mstack-alignment=4.
+mkdir -p "$work/tidy"
+sed 's/-mpreferred-stack-boundary=2/-mstack-alignment=4/g' "$build/compile_commands.json" \
+  >"$work/tidy/compile_commands.json"
+if ! find src -name '*_dos.cpp' -o -path 'src/dos/*.cpp' | tr '\n' '\0' |
+    xargs -0 -P "$(nproc)" -n 1 clang-tidy --quiet -p "$work/tidy"; then
+  fail "clang-tidy on the DOS files"
+fi
+
 if ((failures)); then
-  echo "$failures DOS archive check(s) failed" >&2
+  echo "$failures DOS check(s) failed" >&2
   exit 1
 fi
-echo "DOS program, tests and archive: ok"
+echo "DOS program, tests, archive and clang-tidy: ok"

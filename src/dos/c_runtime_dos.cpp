@@ -50,8 +50,10 @@ std::size_t strlen(const char* text) {
 }
 
 // Static objects' destructors would run at exit; the program ends by DOS function 4Ch and needs
-// none of them.
+// none of them. The names are the C++ ABI's, which the compiler calls.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 void* __dso_handle = nullptr;
 int __cxa_atexit(void (*)(void*), void*, void*) { return 0; }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 }  // extern "C"

@@ -19,25 +19,25 @@ SECTIONS
   .text : { KEEP(*(.text.entry)) *(.text .text.*) }
   .rodata : { *(.rodata .rodata.*) }
   .init_array : {
-    __init_array_start = .;
+    dosInitStart = .;
     KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*)))
     KEEP(*(.init_array .ctors))
-    __init_array_end = .;
+    dosInitEnd = .;
   }
   .data : { *(.data .data.*) }
-  __image_end = .;
+  dosImageEnd = .;
   .bss (NOLOAD) : ALIGN(4) {
-    __bss_start = .;
+    dosZeroedStart = .;
     *(.bss .bss.*) *(COMMON)
     . = ALIGN(4);
-    __bss_end = .;
+    dosZeroedEnd = .;
   }
-  __heap_start = .;
-  __stack_reserve = STACK_RESERVE;
-  __heap_minimum = HEAP_MINIMUM;
+  dosHeapStart = .;
+  dosStackReserve = STACK_RESERVE;
+  dosHeapMinimum = HEAP_MINIMUM;
   /* The least memory in which the program can run at all: its image, its zeroed data, the
      smallest heap and the stack. */
-  __memory_needed = __heap_start + HEAP_MINIMUM + STACK_RESERVE;
+  dosMemoryNeeded = dosHeapStart + HEAP_MINIMUM + STACK_RESERVE;
 
   /DISCARD/ : {
     *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.fini_array .fini_array.*)
@@ -45,5 +45,5 @@ SECTIONS
   }
 }
 
-ASSERT(__image_end <= 0xFF00, "KORVALIX.COM is larger than a .COM file can be")
-ASSERT(__memory_needed <= 0xFFFE, "the program, its heap and its stack do not fit 64 KB")
+ASSERT(dosImageEnd <= 0xFF00, "KORVALIX.COM is larger than a .COM file can be")
+ASSERT(dosMemoryNeeded <= 0xFFFE, "the program, its heap and its stack do not fit 64 KB")

@@ -30,8 +30,10 @@ using korvalix::dos::SegmentHeap;
 
 extern "C" {
 
-// A pure virtual call, a library abort: the program's own code is broken.
-void __cxa_pure_virtual() { korvalix::dos::internalFault(); }
+// A pure virtual call, a library abort: the program's own code is broken. (The C++ ABI's name.)
+void __cxa_pure_virtual() {  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+  korvalix::dos::internalFault();
+}
 void abort() { korvalix::dos::internalFault(); }
 
 }  // extern "C"
@@ -69,7 +71,9 @@ void operator delete[](void* block) noexcept { operator delete(block); }
 void operator delete[](void* block, std::size_t) noexcept { operator delete(block); }
 
 // The library's failures, which it would throw: a length beyond its limit or no memory is out
-// of string space; anything else means broken data.
+// of string space; anything else means broken data. These are the hooks, and the one object,
+// that the library's headers name in namespace std and leave to its own runtime to define.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cert-dcl58-cpp,cert-dcl50-cpp)
 namespace std {
 
 const nothrow_t nothrow{};
@@ -86,3 +90,4 @@ void __glibcxx_assert_fail(const char*, int, const char*, const char*) noexcept 
 }
 
 }  // namespace std
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cert-dcl58-cpp,cert-dcl50-cpp)

@@ -28,18 +28,18 @@ _start:
         movl    %esp, %ebp              # the stack's top
         # Too little memory for the zeroed data, the least heap and the stack: say so and end
         # before anything is written outside what DOS gave.
-        cmpl    $__memory_needed, %esp
+        cmpl    $dosMemoryNeeded, %esp
         jb      .Lno_memory
         # The zeroed data: DOS does not clear memory beyond the file's bytes.
-        movw    $__bss_start, %di
-        movw    $__bss_end, %cx
+        movw    $dosZeroedStart, %di
+        movw    $dosZeroedEnd, %cx
         subw    %di, %cx
         xorb    %al, %al
         rep stosb
         # Static initialisers, if the link has any.
-        movl    $__init_array_start, %ebx
+        movl    $dosInitStart, %ebx
 .Linit:
-        cmpl    $__init_array_end, %ebx
+        cmpl    $dosInitEnd, %ebx
         jae     .Lmain
         pushl   %ebx
         calll   *(%ebx)

@@ -35,9 +35,8 @@ void SegmentHeap::write(std::size_t unit, std::uint16_t units, bool used) {
 
 void SegmentHeap::reset(void* begin, std::size_t size) {
   const auto address = reinterpret_cast<std::uintptr_t>(begin);
-  const std::uintptr_t aligned = (address + UNIT - 1) & ~(UNIT - 1);
-  const std::size_t lost = aligned - address;
-  base_ = reinterpret_cast<std::uint8_t*>(aligned);
+  const std::size_t lost = (UNIT - address % UNIT) % UNIT;
+  base_ = static_cast<std::uint8_t*>(begin) + lost;
   units_ = size > lost ? (size - lost) / UNIT : 0;
   // One free block after another, each as large as a header can say.
   std::size_t unit = 0;

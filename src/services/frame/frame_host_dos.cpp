@@ -11,9 +11,9 @@ void dosBreakHandler();
 void dosDivideErrorHandler();
 void dosOverflowHandler();
 void dosCriticalErrorHandler();
-extern char __heap_start[];
-extern char __stack_reserve[];
-extern char __heap_minimum[];
+extern char dosHeapStart[];
+extern char dosStackReserve[];
+extern char dosHeapMinimum[];
 }
 
 namespace korvalix {
@@ -90,10 +90,10 @@ void DosFrameHost::prepareMemory() {
     raiseMemoryRefusal(error);
   }
   // The heap: from the zeroed data's end to the stack's room below where DOS started it.
-  const std::uintptr_t heapStart = linkerValue(__heap_start);
-  const std::uintptr_t heapEnd = stackTop_ - linkerValue(__stack_reserve);
-  if (heapEnd < heapStart + linkerValue(__heap_minimum)) raiseRunError(OUT_OF_MEMORY);
-  dos::programHeap().reset(__heap_start, heapEnd - heapStart);
+  const std::uintptr_t heapStart = linkerValue(dosHeapStart);
+  const std::uintptr_t heapEnd = stackTop_ - linkerValue(dosStackReserve);
+  if (heapEnd < heapStart + linkerValue(dosHeapMinimum)) raiseRunError(OUT_OF_MEMORY);
+  dos::programHeap().reset(dosHeapStart, heapEnd - heapStart);
 }
 
 void DosFrameHost::installBreakHandler() {
