@@ -45,7 +45,7 @@ if(KORVALIX_ACORN_DIR)
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${KORVALIX_ACORN_DIR}")
 endif()
 
-set(KORVALIX_PAGE ${CMAKE_BINARY_DIR}/korvalix.html)
+set(KORVALIX_PAGE ${CMAKE_BINARY_DIR}/korvalix.html CACHE INTERNAL "The page that the build makes")
 add_custom_command(
   OUTPUT ${KORVALIX_PAGE}
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/korvalix.html.in
