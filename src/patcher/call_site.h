@@ -44,9 +44,4 @@ enum class CallSite : std::uint16_t {
   SessionEnd = 0x0327,
 };
 
-// Where the session stands: the call it made last. The frame reads it for the report.
-struct SessionLocation {
-  CallSite site = CallSite::BannerFirstBlank;
-};
-
 }  // namespace korvalix

@@ -1,7 +1,6 @@
 #include "patcher/session.h"
 
 #include "patcher/target_name.h"
-#include "services/run_error.h"
 
 namespace korvalix {
 
@@ -12,12 +11,12 @@ constexpr std::string_view CONFIRM_PROMPT = "Do you want to patch Redneck Rampag
 }  // namespace
 
 void PatchSession::printText(CallSite site, std::string_view text) {
-  location_.site = site;
+  at(site);
   console_.printText(text);
 }
 
 void PatchSession::printLine(CallSite site, std::string_view text) {
-  location_.site = site;
+  at(site);
   console_.printLine(text);
 }
 
@@ -31,7 +30,7 @@ void PatchSession::runPatchSession(const Text& commandTail) {
   printText(CallSite::ConfirmPrompt, CONFIRM_PROMPT);
   if (askYesNo(CallSite::ConfirmKey) != KeyChoice::Yes) {
     printLine(CallSite::ConfirmEchoNo, "N");
-    location_.site = CallSite::SessionEnd;
+    at(CallSite::SessionEnd);
     return;
   }
   printLine(CallSite::ConfirmEchoYes, "Y");
@@ -40,12 +39,12 @@ void PatchSession::runPatchSession(const Text& commandTail) {
   if (testTargetExists()) {
     // The session creates no file: a target that went away since the existence test is not
     // made again, empty, but reported as not found.
-    location_.site = CallSite::UpdateOpen;
+    at(CallSite::UpdateOpen);
     channels_.openForUpdate(TARGET_CHANNEL, targetName_, MissingFile::Refuse);
 
     // readAt fills as many bytes as the text holds: five blanks make it read the whole site.
     workText_.assign(SITE_LENGTH, ' ');
-    location_.site = CallSite::SiteRead;
+    at(CallSite::SiteRead);
     channels_.readAt(TARGET_CHANNEL, PATCH_POSITION, workText_);
 
     switch (classify()) {
@@ -58,17 +57,17 @@ void PatchSession::runPatchSession(const Text& commandTail) {
       case SiteState::Foreign:
         printText(CallSite::WrongVersionName, targetName_);
         printLine(CallSite::WrongVersionMessage, " is the wrong version: NOT modifying file.");
-        location_.site = CallSite::WrongVersionClose;
+        at(CallSite::WrongVersionClose);
         channels_.closeChannel(TARGET_CHANNEL);
         break;
     }
   }
-  location_.site = CallSite::SessionEnd;
+  at(CallSite::SessionEnd);
 }
 
 KeyChoice PatchSession::askYesNo(CallSite site) {
   for (;;) {
-    location_.site = site;
+    at(site);
     workText_ = upperCased(console_.readKey());
     if (workText_ == "N") return KeyChoice::No;
     if (workText_ == "Y") return KeyChoice::Yes;
@@ -77,7 +76,7 @@ KeyChoice PatchSession::askYesNo(CallSite site) {
 }
 
 void PatchSession::resolveTargetName(const Text& commandTail) {
-  location_.site = CallSite::TargetName;
+  at(CallSite::TargetName);
   targetName_ = nameFromCommandTail(commandTail);
   if (targetName_.empty()) {
     targetName_ = DEFAULT_TARGET;
@@ -89,21 +88,14 @@ void PatchSession::resolveTargetName(const Text& commandTail) {
 // target is not there for us. Because this runs before the update open, a missing target is
 // reported and never created.
 bool PatchSession::testTargetExists() {
-  errorTrap_.set = true;
-  try {
-    location_.site = CallSite::ExistenceOpen;
-    channels_.openForReading(TARGET_CHANNEL, targetName_);
-    location_.site = CallSite::ExistenceClose;
-    channels_.closeChannel(TARGET_CHANNEL);
-  } catch (const RunError& error) {
-    if (!error.isOrdinary() || !errorTrap_.set || errorTrap_.handlerRunning) throw;
-    errorTrap_.set = false;
-    errorTrap_.handlerRunning = true;
-    reportNotFound();
-    return false;
-  }
-  errorTrap_.set = false;
-  return true;
+  return errorTrap_.guard(
+      [this] {
+        at(CallSite::ExistenceOpen);
+        channels_.openForReading(TARGET_CHANNEL, targetName_);
+        at(CallSite::ExistenceClose);
+        channels_.closeChannel(TARGET_CHANNEL);
+      },
+      [this] { reportNotFound(); });
 }
 
 void PatchSession::reportNotFound() {
@@ -114,11 +106,11 @@ void PatchSession::reportNotFound() {
 
 void PatchSession::applyPatch() {
   workText_ = PATCHED_BYTES;
-  location_.site = CallSite::PatchWrite;
+  at(CallSite::PatchWrite);
   channels_.writeAt(TARGET_CHANNEL, PATCH_POSITION, workText_);
   printText(CallSite::PatchedName, targetName_);
   printLine(CallSite::PatchedMessage, " has been patched to prevent the sound crashing bug.");
-  location_.site = CallSite::PatchClose;
+  at(CallSite::PatchClose);
   channels_.closeChannel(TARGET_CHANNEL);
 }
 
@@ -130,7 +122,7 @@ void PatchSession::offerUndo() {
     removePatch();
     return;
   }
-  location_.site = CallSite::UndoDeclinedClose;
+  at(CallSite::UndoDeclinedClose);
   channels_.closeChannel(TARGET_CHANNEL);
 }
 
@@ -138,9 +130,9 @@ void PatchSession::offerUndo() {
 void PatchSession::removePatch() {
   printLine(CallSite::RemovingMessage, "Removing patch...");
   workText_ = UNPATCHED_BYTES;
-  location_.site = CallSite::RemovalWrite;
+  at(CallSite::RemovalWrite);
   channels_.writeAt(TARGET_CHANNEL, PATCH_POSITION, workText_);
-  location_.site = CallSite::RemovalReadBack;
+  at(CallSite::RemovalReadBack);
   channels_.readAt(TARGET_CHANNEL, PATCH_POSITION, workText_);
   if (workText_ == UNPATCHED_BYTES) printLine(CallSite::SuccessMessage, "Success!");
   printLine(CallSite::DoneMessage, "Done.");

@@ -13,12 +13,7 @@ set(KORVALIX_PAGE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/web/page.js
 )
 
-add_executable(korvalix main_web.cpp)
-target_link_libraries(korvalix PRIVATE korvalix_host)
-set_target_properties(korvalix PROPERTIES
-  SUFFIX .js
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-  LINK_DEPENDS "${KORVALIX_PAGE_IMPORTS}")
+set_target_properties(korvalix PROPERTIES SUFFIX .js LINK_DEPENDS "${KORVALIX_PAGE_IMPORTS}")
 foreach(import IN LISTS KORVALIX_PAGE_IMPORTS)
   target_link_options(korvalix PRIVATE "SHELL:--js-library ${import}")
 endforeach()

@@ -110,7 +110,7 @@ HostStatus FakeChannelHost::listDirectory(const Text& path, std::vector<Text>& n
   return HostStatus::done();
 }
 
-HostStatus FakeChannelHost::open(const Text& path, HostAccess access, HostHandle& handle) {
+HostStatus FakeChannelHost::openHostPath(const Text& path, HostAccess access, HostHandle& handle) {
   if (const Injection* injected = record(Call::Open)) return injected->status;
   const auto found = nodes_.find(path);
   if (found == nodes_.end()) {
@@ -127,7 +127,7 @@ HostStatus FakeChannelHost::open(const Text& path, HostAccess access, HostHandle
   return HostStatus::done();
 }
 
-HostStatus FakeChannelHost::create(const Text& path, HostHandle& handle) {
+HostStatus FakeChannelHost::createHostPath(const Text& path, HostHandle& handle) {
   if (const Injection* injected = record(Call::Create)) return injected->status;
   if (!exists(parentOf(path))) return fail(DOS_PATH_NOT_FOUND);
   if (!exists(path)) nodes_[path] = Node{};

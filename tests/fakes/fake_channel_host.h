@@ -6,13 +6,13 @@
 #include <set>
 #include <vector>
 
-#include "services/channel/channel_host.h"
+#include "services/channel/host_path.h"
 
 namespace korvalix::testing {
 
 // A host file system in memory, with failures to order: each call of a kind can be made to fail
 // (or to move fewer bytes) on its n-th occurrence.
-class FakeChannelHost : public ChannelHost {
+class FakeChannelHost : public ResolvingChannelHost {
  public:
   enum class Call : std::uint8_t {
     ListDirectory,
@@ -75,8 +75,8 @@ class FakeChannelHost : public ChannelHost {
   Text driveRoot(int drive) override;
   Text childPath(const Text& directory, const Text& name) override;
   HostStatus listDirectory(const Text& path, std::vector<Text>& names) override;
-  HostStatus open(const Text& path, HostAccess access, HostHandle& handle) override;
-  HostStatus create(const Text& path, HostHandle& handle) override;
+  HostStatus openHostPath(const Text& path, HostAccess access, HostHandle& handle) override;
+  HostStatus createHostPath(const Text& path, HostHandle& handle) override;
   HostStatus close(HostHandle handle) override;
   HostStatus seek(HostHandle handle, std::uint32_t offset) override;
   HostStatus read(HostHandle handle, char* bytes, std::size_t count, std::size_t& moved) override;

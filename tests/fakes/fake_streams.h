@@ -40,6 +40,7 @@ class FakeStreams : public ConsoleHost, public FrameHost {
   void installBreakHandler() override { breakHandlerInstalled = true; }
   void restoreBreakHandler() override { breakHandlerRestored = true; }
   void directOutput(char byte) override { output += byte; }
+  void emptyStep() override {}
 
  private:
   std::size_t position_ = 0;

@@ -16,6 +16,7 @@
 #include "services/console/console.h"
 #include "services/frame/frame.h"
 #include "services/run_error.h"
+#include "support/patch_program.h"
 
 namespace korvalix::fuzzing {
 namespace {
@@ -81,7 +82,7 @@ void checkRun(const Text& tail, bool onScreen) {
   }
   const std::string lastRow = screen.row(DEFAULT_SCREEN_ROWS);
 
-  const int status = startProgram(Platform{streams, screen, files, streams});
+  const int status = testing::runPatchProgram(Platform{streams, screen, files, streams});
   check(status == 0 || status == 255);
   check(files.paths() == paths);
   check(files.openHandles() == 0);

@@ -40,8 +40,9 @@ TEST_F(PosixHostFiles, NeverHandsOutAStandardDescriptor) {
     ::close(STDERR_FILENO);
     HostHandle opened = -1;
     HostHandle made = -1;
-    const bool ok = host.open((folder / "RR.EXE").string(), HostAccess::ReadWrite, opened).ok() &&
-                    host.create((folder / "NEW").string(), made).ok();
+    const bool ok =
+        host.openHostPath((folder / "RR.EXE").string(), HostAccess::ReadWrite, opened).ok() &&
+        host.createHostPath((folder / "NEW").string(), made).ok();
     ::_exit(ok && opened > STDERR_FILENO && made > STDERR_FILENO ? 0 : 1);
   }
   int status = 0;

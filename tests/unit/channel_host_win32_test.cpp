@@ -121,7 +121,7 @@ TEST_F(WindowsHostFiles, TransfersMoveTheBytesAsTheyAre) {
   const Text path = hostPath(folder / "RR.EXE");
   write(folder / "RR.EXE", std::string(16, '-'));
   HostHandle handle = -1;
-  ASSERT_TRUE(host.open(path, HostAccess::ReadWrite, handle).ok());
+  ASSERT_TRUE(host.openHostPath(path, HostAccess::ReadWrite, handle).ok());
   std::size_t moved = 0;
   ASSERT_TRUE(host.seek(handle, 4).ok());
   ASSERT_TRUE(host.write(handle, bytes.data(), bytes.size(), moved).ok());
@@ -147,18 +147,18 @@ TEST_F(WindowsHostFiles, OpensNoFolderAndCreatesOverNothing) {
   fs::create_directories(folder / "DIR");
   write(folder / "RR.EXE", "keep");
   HostHandle handle = -1;
-  EXPECT_TRUE(
-      host.open(hostPath(folder / "DIR"), HostAccess::Read, handle).failedWith(DOS_ACCESS_DENIED));
-  EXPECT_TRUE(host.open(hostPath(folder / "NONE"), HostAccess::Read, handle)
+  EXPECT_TRUE(host.openHostPath(hostPath(folder / "DIR"), HostAccess::Read, handle)
+                  .failedWith(DOS_ACCESS_DENIED));
+  EXPECT_TRUE(host.openHostPath(hostPath(folder / "NONE"), HostAccess::Read, handle)
                   .failedWith(DOS_FILE_NOT_FOUND));
-  EXPECT_TRUE(host.open(hostPath(folder / "NO" / "RR.EXE"), HostAccess::Read, handle)
+  EXPECT_TRUE(host.openHostPath(hostPath(folder / "NO" / "RR.EXE"), HostAccess::Read, handle)
                   .failedWith(DOS_PATH_NOT_FOUND));
 
-  ASSERT_TRUE(host.create(hostPath(folder / "RR.EXE"), handle).ok());
+  ASSERT_TRUE(host.createHostPath(hostPath(folder / "RR.EXE"), handle).ok());
   EXPECT_TRUE(host.close(handle).ok());
   EXPECT_EQ(read(folder / "RR.EXE"), "keep");
 
-  ASSERT_TRUE(host.create(hostPath(folder / "NEW.EXE"), handle).ok());
+  ASSERT_TRUE(host.createHostPath(hostPath(folder / "NEW.EXE"), handle).ok());
   EXPECT_TRUE(host.close(handle).ok());
   EXPECT_TRUE(fs::exists(folder / "NEW.EXE"));
   EXPECT_EQ(fs::file_size(folder / "NEW.EXE"), 0u);
@@ -170,10 +170,10 @@ TEST_F(WindowsHostFiles, AFileOpenElsewhereWithoutSharingIsASharingViolation) {
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(running, INVALID_HANDLE_VALUE);
   HostHandle handle = -1;
-  EXPECT_TRUE(host.open(hostPath(folder / "RR.EXE"), HostAccess::ReadWrite, handle)
+  EXPECT_TRUE(host.openHostPath(hostPath(folder / "RR.EXE"), HostAccess::ReadWrite, handle)
                   .failedWith(DOS_ACCESS_DENIED));
   EXPECT_EQ(host.extendedError(), EXTENDED_SHARING_VIOLATION);
-  ASSERT_TRUE(host.open(hostPath(folder / "RR.EXE"), HostAccess::Read, handle).ok());
+  ASSERT_TRUE(host.openHostPath(hostPath(folder / "RR.EXE"), HostAccess::Read, handle).ok());
   host.close(handle);
   ::CloseHandle(running);
 }
@@ -181,7 +181,7 @@ TEST_F(WindowsHostFiles, AFileOpenElsewhereWithoutSharingIsASharingViolation) {
 TEST_F(WindowsHostFiles, NulIsACharacterDeviceThatGivesNothing) {
   const Text device = host.reservedDevicePath("NUL.TXT");
   HostHandle handle = -1;
-  ASSERT_TRUE(host.open(device, HostAccess::ReadWrite, handle).ok()) << device;
+  ASSERT_TRUE(host.openHostPath(device, HostAccess::ReadWrite, handle).ok()) << device;
   DeviceInfo info;
   ASSERT_TRUE(host.deviceInfo(handle, info).ok());
   EXPECT_TRUE(info.isCharDevice);

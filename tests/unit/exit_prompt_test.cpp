@@ -8,6 +8,7 @@
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/frame/frame.h"
+#include "support/patch_program.h"
 
 namespace korvalix {
 namespace {
@@ -27,7 +28,7 @@ struct FailingRun {
     channel.addFile("/GAME/RR.EXE", game, true, false);
     streams.inputIsConsole = streams.outputIsConsole = true;
   }
-  int run() { return startProgram(Platform{streams, screen, channel, streams}); }
+  int run() { return testing::runPatchProgram(Platform{streams, screen, channel, streams}); }
   std::string text(int row) const {
     const std::string& cells = screen.row(row);
     return cells.substr(0, cells.find_last_not_of(FakeScreen::BLANK) + 1);

@@ -5,6 +5,7 @@
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/frame/frame.h"
+#include "support/patch_program.h"
 
 namespace korvalix {
 namespace {
@@ -34,7 +35,7 @@ Text site(const char* bytes) {
 
 class Program : public ::testing::Test {
  protected:
-  int run() { return startProgram(Platform{streams, screen, host, streams}); }
+  int run() { return testing::runPatchProgram(Platform{streams, screen, host, streams}); }
 
   FakeStreams streams;
   FakeScreen screen{80, 25, FakeScreen::BLANK};
@@ -80,7 +81,7 @@ TEST_F(Program, AnyOrdinaryErrorOfTheExistenceTestMeansNotFound) {
     out.input = "y";
     out.tail = " rr.exe";
     FakeScreen screen;
-    EXPECT_EQ(startProgram(Platform{out, screen, fresh, out}), 0);
+    EXPECT_EQ(testing::runPatchProgram(Platform{out, screen, fresh, out}), 0);
     EXPECT_EQ(out.output, BANNER + "RR.EXE not found.\r\nPatch not applied.\r\n");
     EXPECT_EQ(fresh.bytes("/GAME/RR.EXE"), site("\x2D\xE8\x03\0\0"));
   }
@@ -112,7 +113,7 @@ TEST_F(Program, ATargetThatCannotBeWrittenIsReadThenReported) {
     out.input = given.keys;
     out.tail = " RR.EXE";
     FakeScreen screen;
-    EXPECT_EQ(startProgram(Platform{out, screen, fresh, out}), given.status);
+    EXPECT_EQ(testing::runPatchProgram(Platform{out, screen, fresh, out}), given.status);
     EXPECT_EQ(out.output, BANNER + given.printed);
     EXPECT_EQ(fresh.bytes("/GAME/RR.EXE"), site(given.site));
     EXPECT_EQ(fresh.openHandles(), 0u);
@@ -195,7 +196,7 @@ TEST_F(Program, TheKeyPromptNeedsBothHandlesOnTheConsole) {
     out.input = "";  // and no key on the keyboard: the first prompt meets the end of input
     out.inputIsConsole = given.input;
     out.outputIsConsole = given.output;
-    EXPECT_EQ(startProgram(Platform{out, screen, fresh, out}), 255);
+    EXPECT_EQ(testing::runPatchProgram(Platform{out, screen, fresh, out}), 255);
     EXPECT_EQ(showsPrompt(screen) || out.output.find("Hit any key") != std::string::npos,
               given.prompt);
     EXPECT_EQ(screen.discards(), given.prompt ? 2 : 0);

@@ -27,16 +27,17 @@ TEST(MessageTable, GivesEachCodesTextAndUnprintableErrorForTheRest) {
 }
 
 TEST(ReportLine, NamesTheErrorAndWhereTheSessionWas) {
-  EXPECT_EQ(reportLine(RunError(FILE_NOT_FOUND), CallSite::UpdateOpen),
+  EXPECT_EQ(reportLine(RunError(FILE_NOT_FOUND), CodeAddress{0x1000, 0x016D}),
             "File not found in line No line number in module TOLMAREK at address 1000:016D");
-  EXPECT_EQ(reportLine(RunError(DISK_FULL), CallSite::BannerFirstBlank),
+  EXPECT_EQ(reportLine(RunError(DISK_FULL), CodeAddress{0x1000, 0x0024}),
             "Disk full in line No line number in module TOLMAREK at address 1000:0024");
-  EXPECT_EQ(reportLine(RunError(200), CallSite::SessionEnd),
+  EXPECT_EQ(reportLine(RunError(200), CodeAddress{0x1000, 0x0327}),
             "Unprintable error in line No line number in module TOLMAREK at address 1000:0327");
 }
 
 TEST(ReportLine, AFatalMemoryErrorHasNoLocation) {
-  EXPECT_EQ(reportLine(RunError(FAR_HEAP_CORRUPT), CallSite::SiteRead), "Far heap corrupt");
+  EXPECT_EQ(reportLine(RunError(FAR_HEAP_CORRUPT), CodeAddress{0x1000, 0x0193}),
+            "Far heap corrupt");
 }
 
 TEST(PatchSite, ClassifiesByExactBytesOnly) {

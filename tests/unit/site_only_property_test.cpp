@@ -12,6 +12,7 @@
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/frame/frame.h"
+#include "support/patch_program.h"
 
 namespace korvalix {
 namespace {
@@ -107,7 +108,7 @@ TEST(SiteOnlyProperty, NoRunChangesAnythingButTheSite) {
     streams.tail = random.tail();
 
     testing::FakeScreen screen;
-    const int status = startProgram(Platform{streams, screen, files, streams});
+    const int status = testing::runPatchProgram(Platform{streams, screen, files, streams});
     ASSERT_TRUE(status == 0 || status == 255) << status;
     ASSERT_EQ(files.paths(), paths);
     ASSERT_EQ(files.openHandles(), 0U);

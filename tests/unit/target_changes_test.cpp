@@ -16,6 +16,7 @@
 #include "services/channel/channel.h"
 #include "services/frame/frame.h"
 #include "services/run_error.h"
+#include "support/patch_program.h"
 
 namespace korvalix {
 namespace {
@@ -41,7 +42,7 @@ class ProgramOnFakes : public ::testing::Test {
  protected:
   int run(const std::string& keys) {
     streams.input = keys;
-    return startProgram(Platform{streams, screen, files, streams});
+    return testing::runPatchProgram(Platform{streams, screen, files, streams});
   }
 
   FakeStreams streams;

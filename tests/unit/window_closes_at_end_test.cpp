@@ -8,6 +8,7 @@
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/frame/frame.h"
+#include "support/patch_program.h"
 
 namespace korvalix {
 namespace {
@@ -52,7 +53,7 @@ TEST(WindowClosesAtEnd, EveryEndWaitsForOneKey) {
     channel.addFile("/GAME/RR.EXE", game, true, given.writable);
     screen.typedKeys = {'y'};
     screen.laterKeys = {'\0', 'n'};
-    EXPECT_EQ(startProgram(Platform{streams, screen, channel, streams}), given.status)
+    EXPECT_EQ(testing::runPatchProgram(Platform{streams, screen, channel, streams}), given.status)
         << given.what;
 
     int prompts = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "services/channel/host_path.h"
 #include "services/run_error.h"
 
 namespace korvalix {
@@ -74,7 +73,7 @@ void ChannelService::checkCritical(const HostStatus& status, Closing closing, in
 }
 
 // Access denied: a sharing or lock violation is 70, anything else 75.
-void ChannelService::raiseAccessDenied(const char* detail) {
+void ChannelService::raiseAccessDenied(const HostDetail& detail) {
   if (dosMajor_ >= 3) {
     const std::uint8_t extended = host_.extendedError();
     if (extended == EXTENDED_SHARING_VIOLATION || extended == EXTENDED_LOCK_VIOLATION) {
@@ -82,20 +81,6 @@ void ChannelService::raiseAccessDenied(const char* detail) {
     }
   }
   raiseRunError(PATH_FILE_ACCESS_ERROR, detail);
-}
-
-HostStatus ChannelService::openPath(const CanonicalPath& path, HostAccess access,
-                                    HostHandle& handle) {
-  const ResolvedPath resolved = resolveHostPath(path, host_);
-  switch (resolved.outcome) {
-    case ResolvedPath::Outcome::Found:
-      return host_.open(resolved.hostPath, access, handle);
-    case ResolvedPath::Outcome::Missing:
-      return HostStatus::failed(DOS_FILE_NOT_FOUND);
-    case ResolvedPath::Outcome::Failed:
-      break;
-  }
-  return resolved.failure;
 }
 
 void ChannelService::openForReading(int number, const Text& name) {
@@ -109,7 +94,7 @@ void ChannelService::openForReading(int number, const Text& name) {
     return;
   }
   HostHandle handle = -1;
-  const HostStatus opened = openPath(canonical.path, HostAccess::Read, handle);
+  const HostStatus opened = host_.open(canonical.path, HostAccess::Read, handle);
   if (!opened.ok()) {
     checkCritical(opened);
     switch (opened.code) {
@@ -151,7 +136,7 @@ void ChannelService::openUpdateHandle(const CanonicalPath& path, MissingFile mis
   bool created = false;
   int attempt = 0;
   for (;;) {
-    const HostStatus opened = openPath(path, ACCESS_TRIES[attempt], handle);
+    const HostStatus opened = host_.open(path, ACCESS_TRIES[attempt], handle);
     if (opened.ok()) {
       granted = GRANTS[attempt];
       return;
@@ -180,14 +165,8 @@ void ChannelService::openUpdateHandle(const CanonicalPath& path, MissingFile mis
         raiseRunError(PATH_FILE_ACCESS_ERROR, opened.hostDetail);
     }
 
-    // Create the file where the name leads. Two entries matching equally leave no such place.
-    const ResolvedPath resolved = resolveHostPath(path, host_);
-    if (resolved.outcome == ResolvedPath::Outcome::Failed) {
-      checkCritical(resolved.failure);
-      raiseRunError(FILE_NOT_FOUND, resolved.failure.hostDetail);
-    }
     HostHandle fresh = -1;
-    const HostStatus made = host_.create(resolved.hostPath, fresh);
+    const HostStatus made = host_.create(path, fresh);
     if (!made.ok()) {
       checkCritical(made);
       if (made.code == DOS_FILE_NOT_FOUND) raiseRunError(FILE_NOT_FOUND, made.hostDetail);

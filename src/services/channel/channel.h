@@ -56,7 +56,6 @@ class ChannelService {
   BinaryChannel& transferChannel(int number, std::int32_t position);
   void checkNumberFree(int number) const;
   void openDevice(int number, DeviceWord device, std::uint16_t modeWord);
-  HostStatus openPath(const CanonicalPath& path, HostAccess access, HostHandle& handle);
   void openUpdateHandle(const CanonicalPath& path, MissingFile missing, HostHandle& handle,
                         GrantedAccess& granted);
   void makeChannel(int number, HostHandle handle, ChannelMode mode, GrantedAccess granted);
@@ -68,7 +67,7 @@ class ChannelService {
 
   void checkCritical(const HostStatus& status, Closing closing = Closing::Nothing, int number = 0);
   [[noreturn]] void criticalErrorHandler(const HostStatus& status, Closing closing, int number);
-  [[noreturn]] void raiseAccessDenied(const char* detail);
+  [[noreturn]] void raiseAccessDenied(const HostDetail& detail);
 
   ChannelHost& host_;
   int dosMajor_;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "services/channel/canonical_path.h"
+#include "services/run_error.h"
 #include "services/text.h"
 
 namespace korvalix {
@@ -35,16 +37,16 @@ struct HostStatus {
   enum class Kind : std::uint8_t { Done, Failed, Critical };
 
   Kind kind = Kind::Done;
-  std::uint8_t code = 0;             // the DOS error code, or the critical error code
-  bool onCharDevice = false;         // a critical error met on a character device, not a disk
-  const char* hostDetail = nullptr;  // the host's own words, for debugging
+  std::uint8_t code = 0;      // the DOS error code, or the critical error code
+  bool onCharDevice = false;  // a critical error met on a character device, not a disk
+  HostDetail hostDetail;      // the host's own words, for debugging
 
   static HostStatus done() { return {}; }
-  static HostStatus failed(std::uint8_t dosCode, const char* detail = nullptr) {
+  static HostStatus failed(std::uint8_t dosCode, HostDetail detail = {}) {
     return {Kind::Failed, dosCode, false, detail};
   }
   static HostStatus critical(std::uint8_t criticalCode, bool charDevice = false,
-                             const char* detail = nullptr) {
+                             HostDetail detail = {}) {
     return {Kind::Critical, criticalCode, charDevice, detail};
   }
 
@@ -64,7 +66,6 @@ struct DeviceInfo {
 };
 
 // What the file channel needs of its host: the DOS drive and handle services as operations.
-// Paths handed to the handle services are host paths, already found by the channel's rules.
 class ChannelHost {
  public:
   virtual ~ChannelHost() = default;
@@ -74,22 +75,13 @@ class ChannelHost {
   virtual int currentDrive() = 0;
   virtual bool driveExists(int drive) = 0;
   virtual bool currentDirectory(int drive, std::vector<Text>& components) = 0;
-  virtual Text driveRoot(int drive) = 0;
-  virtual Text childPath(const Text& directory, const Text& name) = 0;
-  // The host path of the device that a file's name stands for in every folder, as NUL does on
-  // DOS; empty for an ordinary name. Most hosts reserve no names.
-  virtual Text reservedDevicePath(const Text& canonicalName) {
-    (void)canonicalName;
-    return {};
-  }
 
-  // Folders: the names of a folder's entries, "." and ".." left out.
-  virtual HostStatus listDirectory(const Text& path, std::vector<Text>& names) = 0;
-
-  // Handle services. open never creates and never blocks; create makes a new empty file and
-  // never truncates one that is there; close lets go of the handle whatever it reports.
-  virtual HostStatus open(const Text& path, HostAccess access, HostHandle& handle) = 0;
-  virtual HostStatus create(const Text& path, HostHandle& handle) = 0;
+  // Handle services. open and create take the full path that the name rules formed, as DOS's
+  // functions 3Dh and 3Ch do; a host finds it in its own file system as it must. open never
+  // creates and never blocks; create makes a new empty file and never truncates one that is
+  // there; close lets go of the handle whatever it reports.
+  virtual HostStatus open(const CanonicalPath& path, HostAccess access, HostHandle& handle) = 0;
+  virtual HostStatus create(const CanonicalPath& path, HostHandle& handle) = 0;
   virtual HostStatus close(HostHandle handle) = 0;
   virtual HostStatus seek(HostHandle handle, std::uint32_t offset) = 0;
   // read and write move up to count bytes; moved says how many they did. A write that the host

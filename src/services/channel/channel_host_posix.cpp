@@ -135,7 +135,7 @@ HostStatus PosixChannelHost::listDirectory(const Text& path, std::vector<Text>& 
   return HostStatus::done();
 }
 
-HostStatus PosixChannelHost::open(const Text& path, HostAccess access, HostHandle& handle) {
+HostStatus PosixChannelHost::openHostPath(const Text& path, HostAccess access, HostHandle& handle) {
   int flags = OPEN_FLAGS;
   switch (access) {
     case HostAccess::Read:
@@ -167,7 +167,7 @@ HostStatus PosixChannelHost::open(const Text& path, HostAccess access, HostHandl
   return HostStatus::done();
 }
 
-HostStatus PosixChannelHost::create(const Text& path, HostHandle& handle) {
+HostStatus PosixChannelHost::createHostPath(const Text& path, HostHandle& handle) {
   // Exclusive: a file that is there, or that came meanwhile, is never truncated.
   const int made = openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | OPEN_FLAGS, 0666);
   if (made < 0) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "services/channel/channel_host.h"
+#include "services/channel/host_path.h"
 
 namespace korvalix {
 
 // The channel's host on POSIX: one drive, C:, whose root is the host's root and whose current
 // directory is the process's working directory.
-class PosixChannelHost final : public ChannelHost {
+class PosixChannelHost final : public ResolvingChannelHost {
  public:
   int currentDrive() override;
   bool driveExists(int drive) override;
@@ -14,8 +14,8 @@ class PosixChannelHost final : public ChannelHost {
   Text driveRoot(int drive) override;
   Text childPath(const Text& directory, const Text& name) override;
   HostStatus listDirectory(const Text& path, std::vector<Text>& names) override;
-  HostStatus open(const Text& path, HostAccess access, HostHandle& handle) override;
-  HostStatus create(const Text& path, HostHandle& handle) override;
+  HostStatus openHostPath(const Text& path, HostAccess access, HostHandle& handle) override;
+  HostStatus createHostPath(const Text& path, HostHandle& handle) override;
   HostStatus close(HostHandle handle) override;
   HostStatus seek(HostHandle handle, std::uint32_t offset) override;
   HostStatus read(HostHandle handle, char* bytes, std::size_t count, std::size_t& moved) override;

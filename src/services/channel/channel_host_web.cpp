@@ -60,7 +60,7 @@ int countOf(std::size_t count) {
 
 }  // namespace
 
-HostStatus WebChannelHost::failure(std::uint8_t dosCode, const char* detail) {
+HostStatus WebChannelHost::failure(std::uint8_t dosCode, HostDetail detail) {
   extendedError_ = dosCode;
   return HostStatus::failed(dosCode, detail);
 }
@@ -98,7 +98,7 @@ HostStatus WebChannelHost::listDirectory(const Text& path, std::vector<Text>& na
 }
 
 // Every access is granted: the page's copy can always be written.
-HostStatus WebChannelHost::open(const Text& path, HostAccess, HostHandle& handle) {
+HostStatus WebChannelHost::openHostPath(const Text& path, HostAccess, HostHandle& handle) {
   if (!inTheFolder(path)) return failure(DOS_PATH_NOT_FOUND, "the page's folder has no folders");
   const int file = fileAt(path);
   if (file < 0) return failure(DOS_FILE_NOT_FOUND, "no such file was dropped");
@@ -116,7 +116,7 @@ HostStatus WebChannelHost::open(const Text& path, HostAccess, HostHandle& handle
 }
 
 // A file that is there already is opened, not emptied.
-HostStatus WebChannelHost::create(const Text& path, HostHandle& handle) {
+HostStatus WebChannelHost::createHostPath(const Text& path, HostHandle& handle) {
   if (!inTheFolder(path)) return failure(DOS_PATH_NOT_FOUND, "the page's folder has no folders");
   if (fileAt(path) < 0) {
     const std::u32string name = pageTextOf(std::string_view(path).substr(1));
@@ -124,7 +124,7 @@ HostStatus WebChannelHost::create(const Text& path, HostHandle& handle) {
       return failure(DOS_ACCESS_DENIED, "the page could not make the file");
     }
   }
-  return open(path, HostAccess::ReadWrite, handle);
+  return openHostPath(path, HostAccess::ReadWrite, handle);
 }
 
 HostStatus WebChannelHost::close(HostHandle handle) {

@@ -121,8 +121,9 @@ Text reservedDeviceOf(const Text& canonicalName) {
 HostStatus WindowsChannelHost::failure(std::uint32_t error, bool onCharDevice) {
   HostError mapped = hostErrorOf(error, onCharDevice);
   extendedError_ = mapped.extended;
-  std::snprintf(detail_, sizeof detail_, "system error %lu", static_cast<unsigned long>(error));
-  mapped.status.hostDetail = detail_;
+  char detail[32] = {};
+  std::snprintf(detail, sizeof detail, "system error %lu", static_cast<unsigned long>(error));
+  mapped.status.hostDetail = detail;
   return mapped.status;
 }
 
@@ -223,7 +224,8 @@ HostStatus WindowsChannelHost::listDirectory(const Text& path, std::vector<Text>
   return HostStatus::done();
 }
 
-HostStatus WindowsChannelHost::open(const Text& path, HostAccess access, HostHandle& handle) {
+HostStatus WindowsChannelHost::openHostPath(const Text& path, HostAccess access,
+                                            HostHandle& handle) {
   DWORD desired = 0;
   switch (access) {
     case HostAccess::Read:
@@ -254,7 +256,7 @@ HostStatus WindowsChannelHost::open(const Text& path, HostAccess access, HostHan
   return HostStatus::done();
 }
 
-HostStatus WindowsChannelHost::create(const Text& path, HostHandle& handle) {
+HostStatus WindowsChannelHost::createHostPath(const Text& path, HostHandle& handle) {
   // The system drops trailing full stops and blanks from a name; its literal long form would
   // keep them.
   Text name = path;

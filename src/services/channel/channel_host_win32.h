@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "services/channel/channel_host.h"
+#include "services/channel/host_path.h"
 
 namespace korvalix {
 
 // The channel's host on Windows: the real drives, each folder listed by its long names, and the
 // names that Windows reserves for devices opening those devices.
-class WindowsChannelHost final : public ChannelHost {
+class WindowsChannelHost final : public ResolvingChannelHost {
  public:
   int currentDrive() override;
   bool driveExists(int drive) override;
@@ -17,8 +17,8 @@ class WindowsChannelHost final : public ChannelHost {
   Text childPath(const Text& directory, const Text& name) override;
   Text reservedDevicePath(const Text& canonicalName) override;
   HostStatus listDirectory(const Text& path, std::vector<Text>& names) override;
-  HostStatus open(const Text& path, HostAccess access, HostHandle& handle) override;
-  HostStatus create(const Text& path, HostHandle& handle) override;
+  HostStatus openHostPath(const Text& path, HostAccess access, HostHandle& handle) override;
+  HostStatus createHostPath(const Text& path, HostHandle& handle) override;
   HostStatus close(HostHandle handle) override;
   HostStatus seek(HostHandle handle, std::uint32_t offset) override;
   HostStatus read(HostHandle handle, char* bytes, std::size_t count, std::size_t& moved) override;
@@ -34,7 +34,6 @@ class WindowsChannelHost final : public ChannelHost {
   HostStatus failure(std::uint32_t error, bool onCharDevice = false);
 
   std::uint8_t extendedError_ = 0;
-  char detail_[32] = {};
 };
 
 // What a system error code stands for among the DOS conditions, and the extended error that

@@ -44,7 +44,7 @@ ResolvedPath failure(HostStatus status) { return {ResolvedPath::Outcome::Failed,
 
 }  // namespace
 
-ResolvedPath resolveHostPath(const CanonicalPath& path, ChannelHost& host) {
+ResolvedPath resolveHostPath(const CanonicalPath& path, ResolvingChannelHost& host) {
   Text current = host.driveRoot(path.drive);
   std::vector<Text> entries;
   const std::size_t count = path.components.size();
@@ -84,6 +84,29 @@ ResolvedPath resolveHostPath(const CanonicalPath& path, ChannelHost& host) {
     }
   }
   return {ResolvedPath::Outcome::Found, current, {}};
+}
+
+HostStatus ResolvingChannelHost::open(const CanonicalPath& path, HostAccess access,
+                                      HostHandle& handle) {
+  const ResolvedPath resolved = resolveHostPath(path, *this);
+  switch (resolved.outcome) {
+    case ResolvedPath::Outcome::Found:
+      return openHostPath(resolved.hostPath, access, handle);
+    case ResolvedPath::Outcome::Missing:
+      return HostStatus::failed(DOS_FILE_NOT_FOUND);
+    case ResolvedPath::Outcome::Failed:
+      break;
+  }
+  return resolved.failure;
+}
+
+HostStatus ResolvingChannelHost::create(const CanonicalPath& path, HostHandle& handle) {
+  const ResolvedPath resolved = resolveHostPath(path, *this);
+  if (resolved.outcome == ResolvedPath::Outcome::Failed) {
+    if (resolved.failure.isCritical()) return resolved.failure;
+    return HostStatus::failed(DOS_FILE_NOT_FOUND, resolved.failure.hostDetail);
+  }
+  return createHostPath(resolved.hostPath, handle);
 }
 
 }  // namespace korvalix

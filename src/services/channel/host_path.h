@@ -1,9 +1,38 @@
 #pragma once
 
-#include "services/channel/canonical_name.h"
+#include "services/channel/canonical_path.h"
 #include "services/channel/channel_host.h"
 
 namespace korvalix {
+
+// A channel host whose file system is not DOS's: the full path that the name rules formed is
+// found step by step in the host's folders, and the host's own open and create are handed the
+// host path it leads to. The POSIX and Windows hosts stand on this; a DOS host takes the full
+// path as it is.
+class ResolvingChannelHost : public ChannelHost {
+ public:
+  // Found: opened as the host path. No entry for the last step: DOS's 02h. On the way: the
+  // condition met.
+  HostStatus open(const CanonicalPath& path, HostAccess access, HostHandle& handle) final;
+  // Made where the path leads. A path that leads nowhere (two entries match a step equally, a
+  // folder cannot be listed) gives 02h, or the critical error met on the way.
+  HostStatus create(const CanonicalPath& path, HostHandle& handle) final;
+
+  // The host paths: a drive's root, and an entry of a folder.
+  virtual Text driveRoot(int drive) = 0;
+  virtual Text childPath(const Text& directory, const Text& name) = 0;
+  // The host path of the device that a file's name stands for in every folder, as NUL does on
+  // DOS; empty for an ordinary name. Most hosts reserve no names.
+  virtual Text reservedDevicePath(const Text& canonicalName) {
+    (void)canonicalName;
+    return {};
+  }
+  // The names of a folder's entries, "." and ".." left out.
+  virtual HostStatus listDirectory(const Text& path, std::vector<Text>& names) = 0;
+  // open and create of the handle services, on a host path.
+  virtual HostStatus openHostPath(const Text& path, HostAccess access, HostHandle& handle) = 0;
+  virtual HostStatus createHostPath(const Text& path, HostHandle& handle) = 0;
+};
 
 // Where a canonical path leads on the host.
 struct ResolvedPath {
@@ -24,6 +53,6 @@ struct ResolvedPath {
 // typed. Two entries that match equally are never guessed between. Steps of the current
 // directory are taken as the host named them. A last step that the host reserves for a device
 // leads to that device, once the folder it stands in has been listed.
-ResolvedPath resolveHostPath(const CanonicalPath& path, ChannelHost& host);
+ResolvedPath resolveHostPath(const CanonicalPath& path, ResolvingChannelHost& host);
 
 }  // namespace korvalix

@@ -81,9 +81,8 @@ char WebScreenHost::readKey() {
     int modifiers = 0;
     const int length = pageWaitKey(name.data(), KEY_NAME_CAPACITY, &modifiers);
     if (length > KEY_NAME_CAPACITY) continue;  // no key's name is that long
-    const std::optional<char> key =
-        browser::pcKeyOf(std::u32string_view(name.data(), static_cast<std::size_t>(length)),
-                         modifiers);
+    const std::optional<char> key = browser::pcKeyOf(
+        std::u32string_view(name.data(), static_cast<std::size_t>(length)), modifiers);
     if (key) return *key;
   }
 }

@@ -1,9 +1,7 @@
 #include "services/frame/frame.h"
 
-#include <new>
 #include <string_view>
 
-#include "patcher/session.h"
 #include "services/channel/channel.h"
 #include "services/console/console.h"
 #include "services/frame/messages.h"
@@ -24,7 +22,7 @@ class ProgramFrame {
         console_(platform.console, platform.screen),
         channels_(platform.channel, dosMajor) {}
 
-  int run();
+  int run(ProgramSession& session);
 
  private:
   int endProgram() { return finishProgram(EXIT_NORMAL, false); }
@@ -39,25 +37,26 @@ class ProgramFrame {
   Console console_;
   ChannelService channels_;
   SessionLocation location_;
+  Trapping trapping_;
 };
 
-int ProgramFrame::run() {
+int ProgramFrame::run(ProgramSession& session) {
   platform_.frame.installBreakHandler();
-  try {
-    console_.initConsole();
-  } catch (const RunError& error) {
+  RunError error;
+  if (!trapRunError([this] { console_.initConsole(); }, error)) {
     // The session has not started: the error's text alone, and a normal end.
     writeText(lookupMessage(error.isOrdinary() ? ORDINARY_GROUP | error.code() : error.code()));
     return finishProgram(EXIT_NORMAL, false);
   }
-  try {
-    PatchSession session(console_, channels_, location_);
-    session.runPatchSession(platform_.frame.commandTail());
-  } catch (const RunError& error) {
-    return reportRunError(error);
-  } catch (const std::bad_alloc&) {
-    return reportRunError(RunError(OUT_OF_STRING_SPACE));
-  }
+  trapping_.enabled = true;
+  const bool returned = trapRunError(
+      [&] {
+        const Text commandTail = platform_.frame.commandTail();
+        SessionServices services{console_, channels_, commandTail, location_, trapping_};
+        session.runSession(services);
+      },
+      error);
+  if (!returned) return reportRunError(error);
   return endProgram();
 }
 
@@ -66,18 +65,16 @@ int ProgramFrame::reportRunError(const RunError& error) {
   return finishProgram(EXIT_AFTER_REPORT, error.isOrdinary());
 }
 
-// The end: close what is still open (an error there is reported and the end starts over), the
-// key prompt after an ordinary error's report on the console, then the console's last step.
+// The end: trapping off for good, close what is still open (an error there is reported and the
+// end starts over), the key prompt after an ordinary error's report on the console, then the
+// console's last step.
 int ProgramFrame::finishProgram(int status, bool afterOrdinaryReport) {
-  for (;;) {
-    try {
-      channels_.closeAllChannels();
-      break;
-    } catch (const RunError& error) {
-      writeReport(error);
-      status = EXIT_AFTER_REPORT;
-      afterOrdinaryReport = error.isOrdinary();
-    }
+  trapping_.enabled = false;
+  RunError error;
+  while (!trapRunError([this] { channels_.closeAllChannels(); }, error)) {
+    writeReport(error);
+    status = EXIT_AFTER_REPORT;
+    afterOrdinaryReport = error.isOrdinary();
   }
   const ConsoleState& console = console_.state();
   const bool bothOnConsole = console.inputRoute == InputRoute::KeyboardInput &&
@@ -92,7 +89,7 @@ int ProgramFrame::finishProgram(int status, bool afterOrdinaryReport) {
 
 void ProgramFrame::writeReport(const RunError& error) {
   writeLineEnd();
-  writeText(reportLine(error, location_.site));
+  writeText(reportLine(error, CodeAddress{platform_.frame.sessionSegment(), location_.offset}));
   writeLineEnd();
 }
 
@@ -101,15 +98,13 @@ void ProgramFrame::waitForExitKey() {
   writeText(lookupMessage(HIT_ANY_KEY));
   // A fixed busy wait: no clock is read, so its length is the machine's.
   for (int pass = 0; pass < EXIT_KEY_PASSES; ++pass) {
-    for (int step = 0; step < EXIT_KEY_STEPS; ++step) asm volatile("" ::: "memory");
+    for (int step = 0; step < EXIT_KEY_STEPS; ++step) platform_.frame.emptyStep();
   }
-  // Keys typed before the prompt do not answer it, and nothing of the key that does is left.
+  // Keys typed before the prompt do not answer it, and nothing of the key that does is left. A
+  // keyboard that has gone gives no key: the end goes on without one.
   platform_.screen.discardKeys();
-  try {
-    platform_.screen.readKey();
-  } catch (const RunError&) {
-    // A keyboard that has gone gives no key: the end goes on without one.
-  }
+  RunError gone;
+  trapRunError([this] { platform_.screen.readKey(); }, gone);
   platform_.screen.discardKeys();
   writeLineEnd();
 }
@@ -128,7 +123,7 @@ void ProgramFrame::writeLineEnd() { writeText("\r\n"); }
 
 }  // namespace
 
-int startProgram(const Platform& platform) {
+int startProgram(const Platform& platform, ProgramSession& session) {
   const DosVersion version = platform.frame.dosVersion();
   if (version.major < 2) return EXIT_NORMAL;  // DOS 1: back at once, writing nothing
   if ((version.major << 8 | version.minor) < 0x020A) {
@@ -138,7 +133,7 @@ int startProgram(const Platform& platform) {
     return EXIT_AFTER_REPORT;
   }
   ProgramFrame frame(platform, version.major);
-  return frame.run();
+  return frame.run(session);
 }
 
 }  // namespace korvalix

@@ -4,6 +4,7 @@
 #include "services/console/console_host.h"
 #include "services/console/screen_host.h"
 #include "services/frame/frame_host.h"
+#include "services/frame/program_session.h"
 
 namespace korvalix {
 
@@ -18,11 +19,8 @@ struct Platform {
 inline constexpr int EXIT_NORMAL = 0;
 inline constexpr int EXIT_AFTER_REPORT = 255;
 
-// Prepares the platform, runs the patch session and ends the program: the normal end, or the
-// report of a run-time error that the session did not trap. Gives the exit status.
-int startProgram(const Platform& platform);
-
-// The host's own start: builds its platform from the process and runs the program on it.
-int runOnHost(int argc, char** argv);
+// Prepares the platform, runs the session it is handed and ends the program: the normal end, or
+// the report of a run-time error that the session did not trap. Gives the exit status.
+int startProgram(const Platform& platform, ProgramSession& session);
 
 }  // namespace korvalix

@@ -6,6 +6,9 @@
 
 namespace korvalix {
 
+// Where a host that loads no code of ours at a real segment says the session's code stands.
+inline constexpr std::uint16_t HOSTED_SESSION_SEGMENT = 0x1000;
+
 struct DosVersion {
   std::uint8_t major = 5;
   std::uint8_t minor = 0;
@@ -26,6 +29,11 @@ class FrameHost {
   virtual void restoreBreakHandler() = 0;
   // Direct console output: one byte to standard output, nothing reported back.
   virtual void directOutput(char byte) = 0;
+  // One empty step of the busy wait before the key prompt: it does nothing, but is never left
+  // out by the compiler, so the wait's length is the machine's.
+  virtual void emptyStep() = 0;
+  // The segment at which the session's code stands, one value for the whole run.
+  virtual std::uint16_t sessionSegment() { return HOSTED_SESSION_SEGMENT; }
   // The program's window closes when it ends (a console that it has to itself), and what it
   // showed last would vanish unread: every end then waits for a key first.
   virtual bool consoleClosesAtEnd() { return false; }

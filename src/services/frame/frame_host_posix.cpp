@@ -5,11 +5,6 @@
 
 #include <cerrno>
 
-#include "services/channel/channel_host_posix.h"
-#include "services/console/console_host_posix.h"
-#include "services/console/screen_host_posix.h"
-#include "services/frame/frame.h"
-
 namespace korvalix {
 
 // Counts as DOS 3.0 or later: every open the channel makes is possible.
@@ -50,6 +45,8 @@ void PosixFrameHost::directOutput(char byte) {
   }
 }
 
+void PosixFrameHost::emptyStep() { asm volatile("" ::: "memory"); }
+
 namespace {
 
 bool isClosed(int handle) { return ::fcntl(handle, F_GETFD) == -1 && errno == EBADF; }
@@ -86,15 +83,6 @@ void fillClosedStandardHandles() {
     ::dup2(placeholder, handle);
     ::close(placeholder);
   }
-}
-
-int runOnHost(int argc, char** argv) {
-  fillClosedStandardHandles();
-  PosixConsoleHost console;
-  PosixScreenHost screen;
-  PosixChannelHost channel;
-  PosixFrameHost frame(argc, argv);
-  return startProgram(Platform{console, screen, channel, frame});
 }
 
 }  // namespace korvalix

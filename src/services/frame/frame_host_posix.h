@@ -15,6 +15,7 @@ class PosixFrameHost : public FrameHost {
   void installBreakHandler() override;
   void restoreBreakHandler() override;
   void directOutput(char byte) override;
+  void emptyStep() override;
 
  private:
   int argc_;

@@ -2,10 +2,6 @@
 
 #include <string>
 
-#include "services/channel/channel_host_web.h"
-#include "services/console/console_host_web.h"
-#include "services/console/screen_host_web.h"
-#include "services/frame/frame.h"
 #include "services/page_text_web.h"
 
 // What the page offers the frame host (frame_host_web.js).
@@ -34,12 +30,6 @@ Text WebFrameHost::commandTail() {
   return pcTextOf(field, NO_SUCH_CHARACTER);
 }
 
-int runOnHost(int, char**) {
-  WebConsoleHost console;
-  WebScreenHost screen;
-  WebChannelHost channel;
-  WebFrameHost frame;
-  return startProgram(Platform{console, screen, channel, frame});
-}
+void WebFrameHost::emptyStep() { asm volatile("" ::: "memory"); }
 
 }  // namespace korvalix

@@ -15,6 +15,7 @@ class WebFrameHost final : public FrameHost {
   void restoreBreakHandler() override {}
   // Only the stream route uses it, and the page has none.
   void directOutput(char) override {}
+  void emptyStep() override;
 };
 
 }  // namespace korvalix

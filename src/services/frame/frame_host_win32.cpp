@@ -6,22 +6,20 @@
 
 #include <string>
 
-#include "services/channel/channel_host_win32.h"
-#include "services/console/console_api_win32.h"
-#include "services/console/console_host_win32.h"
-#include "services/console/screen_host_win32.h"
-#include "services/frame/frame.h"
 #include "services/wide_text_win32.h"
 
 namespace korvalix {
 
 namespace {
 
+// What puts the console back when the window closes; set before the handler is installed.
+void (*consoleGiveBack)() = nullptr;
+
 // Ctrl-C and Ctrl-Break never end the run. A close, log-off or shut-down ends it: the console
 // is put back first, then the system's handler ends the program.
 BOOL WINAPI onConsoleControl(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
-  WindowsScreenHost::giveBackOnClose();
+  if (consoleGiveBack != nullptr) consoleGiveBack();
   return FALSE;
 }
 
@@ -52,6 +50,7 @@ Text commandTailOf(std::wstring_view commandLine) {
 Text WindowsFrameHost::commandTail() { return commandTailOf(::GetCommandLineW()); }
 
 void WindowsFrameHost::installBreakHandler() {
+  consoleGiveBack = giveBackOnClose_;
   installed_ = ::SetConsoleCtrlHandler(onConsoleControl, TRUE) != 0;
 }
 
@@ -65,6 +64,8 @@ void WindowsFrameHost::directOutput(char byte) {
   DWORD written = 0;
   ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), &byte, 1, &written, nullptr);
 }
+
+void WindowsFrameHost::emptyStep() { asm volatile("" ::: "memory"); }
 
 bool runsInAConsoleOfItsOwn() {
   DWORD processes[2] = {};
@@ -87,20 +88,6 @@ void fillMissingStandardHandles() {
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (null != INVALID_HANDLE_VALUE) ::SetStdHandle(which, null);
   }
-}
-
-int runOnHost(int, char**) {
-  // No dialog ever asks the user to retry: the critical errors come back as error codes.
-  const UINT savedErrorMode = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  fillMissingStandardHandles();
-  WindowsConsoleHost console;
-  WindowsConsoleApi consoleApi;
-  WindowsScreenHost screen(consoleApi);
-  WindowsChannelHost channel;
-  WindowsFrameHost frame(runsInAConsoleOfItsOwn());
-  const int status = startProgram(Platform{console, screen, channel, frame});
-  ::SetErrorMode(savedErrorMode);
-  return status;
 }
 
 }  // namespace korvalix

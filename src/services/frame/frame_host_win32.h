@@ -8,17 +8,21 @@ namespace korvalix {
 
 class WindowsFrameHost : public FrameHost {
  public:
-  explicit WindowsFrameHost(bool consoleClosesAtEnd) : consoleClosesAtEnd_(consoleClosesAtEnd) {}
+  // giveBackOnClose puts the console back when the window is closed, before the program ends.
+  WindowsFrameHost(bool consoleClosesAtEnd, void (*giveBackOnClose)())
+      : consoleClosesAtEnd_(consoleClosesAtEnd), giveBackOnClose_(giveBackOnClose) {}
 
   DosVersion dosVersion() override;
   Text commandTail() override;
   void installBreakHandler() override;
   void restoreBreakHandler() override;
   void directOutput(char byte) override;
+  void emptyStep() override;
   bool consoleClosesAtEnd() override { return consoleClosesAtEnd_; }
 
  private:
   bool consoleClosesAtEnd_;
+  void (*giveBackOnClose_)();
   bool installed_ = false;
 };
 

@@ -13,7 +13,7 @@ void appendHex4(Text& out, std::uint16_t value) {
 
 }  // namespace
 
-Text reportLine(const RunError& error, CallSite site) {
+Text reportLine(const RunError& error, CodeAddress where) {
   Text line;
   if (!error.isOrdinary()) {
     line += lookupMessage(error.code());
@@ -27,9 +27,9 @@ Text reportLine(const RunError& error, CallSite site) {
   line += lookupMessage(PIECE_MODULE);
   line += MODULE_NAME;
   line += lookupMessage(PIECE_AT_ADDRESS);
-  appendHex4(line, SESSION_SEGMENT);
+  appendHex4(line, where.segment);
   line += ':';
-  appendHex4(line, static_cast<std::uint16_t>(site));
+  appendHex4(line, where.offset);
   return line;
 }
 

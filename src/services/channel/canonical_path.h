@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "services/text.h"
+
+namespace korvalix {
+
+inline constexpr int PATH_MAX_STORED = 129;
+
+// One step of a path. A step that came from the name holds its canonical form (upper case,
+// eight-and-three) and the form the user typed before shortening; a step of the drive's current
+// directory holds the host's own name and is taken as it stands.
+struct PathComponent {
+  Text name;
+  Text typed;
+  bool fromHost = false;
+};
+
+// A full path as the name rules form it: what DOS's open and create are handed.
+struct CanonicalPath {
+  int drive = 0;  // 1 is A:
+  std::vector<PathComponent> components;
+
+  // The path in DOS form: "C:\GAME\RR.EXE".
+  Text text() const;
+};
+
+}  // namespace korvalix
