@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "services/page_text_web.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int DRIVE_C = 3;
 constexpr char SEPARATOR = '/';
-const Text ROOT(1, SEPARATOR);
+constexpr std::string_view ROOT = "/";
 // What stands in a dropped file's name for a character that code page 437 lacks: no name that
 // the program forms holds it, so such a file is never taken for another.
 constexpr char NO_SUCH_CHARACTER = '\0';
@@ -80,7 +81,7 @@ bool WebChannelHost::currentDirectory(int drive, std::vector<Text>& components) 
   return drive == DRIVE_C;
 }
 
-Text WebChannelHost::driveRoot(int) { return ROOT; }
+Text WebChannelHost::driveRoot(int) { return Text(ROOT); }
 
 Text WebChannelHost::childPath(const Text& directory, const Text& name) {
   Text path = directory;
