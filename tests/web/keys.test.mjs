@@ -2,22 +2,15 @@
 // Alt and Ctrl combinations and every other key are passed over without a word. The wait for
 // a key leaves the page free.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {startBrowser} from './support/browser.mjs';
 import {dialogue, screenOf} from './support/expect.mjs';
 import {
   BANNER_ROWS, DEFAULTING, FIRST_PROMPT, GAME_SIZE, gameFile, PATCHED, UNPATCHED,
 } from './support/game_files.mjs';
-import {PageSession} from './support/page_session.mjs';
+import {pageVisits} from './support/page_session.mjs';
 
-let started;
-before(async () => {
-  started = await startBrowser();
-});
-after(async () => {
-  await started?.stop();
-});
+const visit = pageVisits();
 
 // Keys that answer nothing; each modifier held is a key event of its own.
 const UNANSWERING = [
@@ -34,60 +27,42 @@ async function pressUnanswering(session) {
   await session.waitForKeyWait(taken + keyEvents(UNANSWERING));
 }
 
-test('keys other than Y, N and Esc leave the first prompt waiting', async () => {
-  const session = await PageSession.open(started);
-  try {
-    await session.drop([{name: 'RR.EXE', bytes: gameFile(GAME_SIZE, UNPATCHED)}]);
-    await session.waitForKeyWait(0);
-    await pressUnanswering(session);
-    assert.deepEqual(await session.screen(), screenOf([...BANNER_ROWS, FIRST_PROMPT.trimEnd()]));
-    await session.press('n');
-    await session.waitForEnd();
-    assert.deepEqual(await session.screen(), dialogue('N'));
-  } finally {
-    await session.close();
-  }
-});
+test('keys other than Y, N and Esc leave the first prompt waiting', visit(async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: gameFile(GAME_SIZE, UNPATCHED)}]);
+  await pressUnanswering(session);
+  assert.deepEqual(await session.screen(), screenOf([...BANNER_ROWS, FIRST_PROMPT.trimEnd()]));
+  await session.press('n');
+  await session.waitForEnd();
+  assert.deepEqual(await session.screen(), dialogue('N'));
+}));
 
-test('keys other than Y, N and Esc leave the undo prompt waiting', async () => {
-  const session = await PageSession.open(started);
-  try {
-    await session.drop([{name: 'RR.EXE', bytes: gameFile(GAME_SIZE, PATCHED)}]);
-    await session.waitForKeyWait(0);
-    const taken = await session.keysTaken();
-    await session.press('Y');
-    await session.waitForKeyWait(taken + 1);
-    await pressUnanswering(session);
-    const asked = dialogue('Y', DEFAULTING,
-                           'RR.EXE has already been patched for the sound crash bug.',
-                           'Undo the patch? (Y/N)');
-    assert.deepEqual(await session.screen(), asked);
-    await session.press('Escape');
-    assert.equal((await session.waitForEnd()).exitStatus, 0);
-    assert.deepEqual(await session.screen(), asked);
-    assert.deepEqual(await session.offered(), []);
-  } finally {
-    await session.close();
-  }
-});
+test('keys other than Y, N and Esc leave the undo prompt waiting', visit(async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: gameFile(GAME_SIZE, PATCHED)}]);
+  const taken = await session.keysTaken();
+  await session.press('Y');
+  await session.waitForKeyWait(taken + 1);
+  await pressUnanswering(session);
+  const asked = dialogue('Y', DEFAULTING,
+                         'RR.EXE has already been patched for the sound crash bug.',
+                         'Undo the patch? (Y/N)');
+  assert.deepEqual(await session.screen(), asked);
+  await session.press('Escape');
+  assert.equal((await session.waitForEnd()).exitStatus, 0);
+  assert.deepEqual(await session.screen(), asked);
+  assert.deepEqual(await session.offered(), []);
+}));
 
-test('while the program waits the page goes on, and its fields keep their keys', async () => {
-  const session = await PageSession.open(started);
-  try {
-    await session.drop([{name: 'RR.EXE', bytes: gameFile(GAME_SIZE, UNPATCHED)}]);
-    await session.waitForKeyWait(0);
-    const taken = await session.keysTaken();
-    await session.page.click('#command-tail');
-    await session.page.keyboard.type('yn');
-    assert.equal(await session.page.$eval('#command-tail', (field) => field.value), 'yn');
-    assert.equal(await session.keysTaken(), taken);
-    assert.equal(await session.page.evaluate(() => document.body.dataset.state), 'running');
+test('the page stays free while the program waits for a key', visit(async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: gameFile(GAME_SIZE, UNPATCHED)}]);
+  const taken = await session.keysTaken();
+  await session.page.click('#command-tail');
+  await session.page.keyboard.type('yn');
+  assert.equal(await session.page.$eval('#command-tail', (field) => field.value), 'yn');
+  assert.equal(await session.keysTaken(), taken);
+  assert.equal(await session.page.evaluate(() => document.body.dataset.state), 'running');
 
-    await session.page.focus('#screen');
-    await session.press('N');
-    await session.waitForEnd();
-    assert.deepEqual(await session.screen(), dialogue('N'));
-  } finally {
-    await session.close();
-  }
-});
+  await session.page.focus('#screen');
+  await session.press('N');
+  await session.waitForEnd();
+  assert.deepEqual(await session.screen(), dialogue('N'));
+}));

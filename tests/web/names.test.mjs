@@ -2,20 +2,15 @@
 // case, names in code page 437 and beyond it, names that match no dropped file, and a folder
 // that keeps what the last run left in it.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {startBrowser} from './support/browser.mjs';
 import {assertSameBytes, dialogue} from './support/expect.mjs';
-import {DEFAULTING, GAME_SIZE, gameFile, PATCHED, UNPATCHED, withSite} from './support/game_files.mjs';
-import {PageSession} from './support/page_session.mjs';
+import {
+  DEFAULTING, GAME_SIZE, gameFile, PATCHED, UNPATCHED, withSite,
+} from './support/game_files.mjs';
+import {pageVisits} from './support/page_session.mjs';
 
-let started;
-before(async () => {
-  started = await startBrowser();
-});
-after(async () => {
-  await started?.stop();
-});
+const visit = pageVisits();
 
 const UNFIXED = gameFile(GAME_SIZE, UNPATCHED);
 const FIXED_BYTES = withSite(UNFIXED, PATCHED);
@@ -72,47 +67,33 @@ const NAMES = [
 ];
 
 for (const name of NAMES) {
-  test(name.what, async () => {
-    const session = await PageSession.open(started);
-    try {
-      await session.setCommandLine(name.commandLine);
-      await session.drop(name.files.map((file) => ({name: file, bytes: UNFIXED})));
-      await session.waitForKeyWait(0);
-      await session.press('y');
-      assert.equal((await session.waitForEnd()).exitStatus, 0);
-      assert.deepEqual(await session.screen(), name.screen);
-      assert.deepEqual(await session.offered(), name.changed ? [name.changed] : []);
-      if (!name.changed) return;
-      const downloaded = await session.download(name.changed);
-      assert.equal(downloaded.name, name.changed);
-      assertSameBytes(downloaded.bytes, FIXED_BYTES, 'the downloaded file');
-    } finally {
-      await session.close();
-    }
-  });
+  test(name.what, visit(async (session) => {
+    await session.setCommandLine(name.commandLine);
+    await session.drop(name.files.map((file) => ({name: file, bytes: UNFIXED})));
+    await session.press('y');
+    assert.equal((await session.waitForEnd()).exitStatus, 0);
+    assert.deepEqual(await session.screen(), name.screen);
+    assert.deepEqual(await session.offered(), name.changed ? [name.changed] : []);
+    if (!name.changed) return;
+    const downloaded = await session.download(name.changed);
+    assert.equal(downloaded.name, name.changed);
+    assertSameBytes(downloaded.bytes, FIXED_BYTES, 'the downloaded file');
+  }));
 }
 
-test('a second run finds the folder as the first one left it', async () => {
-  const session = await PageSession.open(started);
-  try {
-    await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
-    await session.waitForKeyWait(0);
-    await session.press('Y');
-    await session.waitForEnd();
-    assert.deepEqual(await session.offered(), ['RR.EXE']);
+test('a second run finds the folder as the first one left it', visit(async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
+  await session.press('Y');
+  await session.waitForEnd();
+  assert.deepEqual(await session.offered(), ['RR.EXE']);
 
-    const taken = await session.keysTaken();
-    await session.run();
-    await session.waitForKeyWait(taken);
-    await session.press('Y', 'Y');
-    assert.equal((await session.waitForEnd()).exitStatus, 0);
-    assert.deepEqual(await session.screen(),
-                     dialogue('Y', DEFAULTING,
-                              'RR.EXE has already been patched for the sound crash bug.',
-                              'Undo the patch? (Y/N)', 'Removing patch...', 'Success!', 'Done.'));
-    // Back to the bytes that were dropped: nothing left to download.
-    assert.deepEqual(await session.offered(), []);
-  } finally {
-    await session.close();
-  }
-});
+  await session.run();
+  await session.press('Y', 'Y');
+  assert.equal((await session.waitForEnd()).exitStatus, 0);
+  assert.deepEqual(await session.screen(),
+                   dialogue('Y', DEFAULTING,
+                            'RR.EXE has already been patched for the sound crash bug.',
+                            'Undo the patch? (Y/N)', 'Removing patch...', 'Success!', 'Done.'));
+  // Back to the bytes that were dropped: nothing left to download.
+  assert.deepEqual(await session.offered(), []);
+}));

@@ -1,22 +1,16 @@
 // Every way a run can end, on files dropped on the page: what the screen shows, the exit
 // status, and the file offered for download, byte for byte.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {startBrowser} from './support/browser.mjs';
 import {assertSameBytes, dialogue} from './support/expect.mjs';
 import {
   DEFAULTING, GAME_SIZE, gameFile, PATCHED, SITE_OFFSET, UNPATCHED, withSite,
 } from './support/game_files.mjs';
-import {PageSession} from './support/page_session.mjs';
+import {pageVisits} from './support/page_session.mjs';
 
-let started;
-before(async () => {
-  started = await startBrowser();
-});
-after(async () => {
-  await started?.stop();
-});
+const visit = pageVisits();
+const FROM_DISK = {fromDisk: true};
 
 const UNFIXED = gameFile(GAME_SIZE, UNPATCHED);
 const FIXED = gameFile(GAME_SIZE, PATCHED);
@@ -76,45 +70,33 @@ const OUTCOMES = [
 ];
 
 for (const outcome of OUTCOMES) {
-  test(outcome.what, async () => {
-    const session = await PageSession.open(started);
-    try {
-      const name = outcome.name ?? 'RR.EXE';
-      await session.drop([{name, bytes: outcome.bytes}]);
-      await session.waitForKeyWait(0);
-      await session.press(...outcome.keys);
-      const end = await session.waitForEnd();
-      assert.equal(end.state, 'ended');
-      assert.equal(end.exitStatus, 0);
-      assert.deepEqual(await session.screen(), outcome.screen);
-      // The cursor is back, at the start of the line below the last one.
-      const lastRow = outcome.screen.findLastIndex((row) => row !== '') + 1;
-      assert.deepEqual(await session.cursor(), {row: lastRow + 1, column: 1, visible: true});
-      if (!outcome.result) {
-        assert.deepEqual(await session.offered(), []);
-        return;
-      }
-      assert.deepEqual(await session.offered(), [name]);
-      const downloaded = await session.download(name);
-      assert.equal(downloaded.name, name);
-      assertSameBytes(downloaded.bytes, outcome.result, 'the downloaded file');
-    } finally {
-      await session.close();
+  test(outcome.what, visit(async (session) => {
+    const name = outcome.name ?? 'RR.EXE';
+    await session.drop([{name, bytes: outcome.bytes}]);
+    await session.press(...outcome.keys);
+    const end = await session.waitForEnd();
+    assert.equal(end.state, 'ended');
+    assert.equal(end.exitStatus, 0);
+    assert.deepEqual(await session.screen(), outcome.screen);
+    // The cursor is back, at the start of the line below the last one.
+    const lastRow = outcome.screen.findLastIndex((row) => row !== '') + 1;
+    assert.deepEqual(await session.cursor(), {row: lastRow + 1, column: 1, visible: true});
+    if (!outcome.result) {
+      assert.deepEqual(await session.offered(), []);
+      return;
     }
-  });
+    assert.deepEqual(await session.offered(), [name]);
+    const downloaded = await session.download(name);
+    assert.equal(downloaded.name, name);
+    assertSameBytes(downloaded.bytes, outcome.result, 'the downloaded file');
+  }));
 }
 
-test('opened from the disk, the page fixes the file as well', async () => {
-  const session = await PageSession.open(started, {url: started.fileUrl});
-  try {
-    await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
-    await session.waitForKeyWait(0);
-    await session.press('Y');
-    assert.equal((await session.waitForEnd()).exitStatus, 0);
-    assert.deepEqual(await session.screen(), dialogue('Y', DEFAULTING, PATCHED_LINE));
-    assertSameBytes((await session.download('RR.EXE')).bytes, withSite(UNFIXED, PATCHED),
-                    'the downloaded file');
-  } finally {
-    await session.close();
-  }
-});
+test('opened from the disk, the page fixes the file as well', visit(FROM_DISK, async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
+  await session.press('Y');
+  assert.equal((await session.waitForEnd()).exitStatus, 0);
+  assert.deepEqual(await session.screen(), dialogue('Y', DEFAULTING, PATCHED_LINE));
+  assertSameBytes((await session.download('RR.EXE')).bytes, withSite(UNFIXED, PATCHED),
+                  'the downloaded file');
+}));

@@ -5,12 +5,39 @@
 import {mkdir, mkdtemp, readFile, rm, writeFile} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
+import {after, before} from 'node:test';
+
+import {startBrowser} from './browser.mjs';
 
 export const TIMEOUT = 60000;
 
+// One browser for the tests of a file, started before them and stopped after them. Each test
+// visits the page with a session of its own: test(what, visit(body)), or with options
+// (fromDisk: the page opened as a file; prepare: see open) visit(options, body).
+export function pageVisits() {
+  let started;
+  before(async () => {
+    started = await startBrowser();
+  });
+  after(async () => {
+    await started?.stop();
+  });
+  return (...given) => async () => {
+    const body = given.at(-1);
+    const {fromDisk = false, prepare} = given.length > 1 ? given[0] : {};
+    const url = fromDisk ? started.fileUrl : started.url;
+    const session = await PageSession.open(started, {url, prepare});
+    try {
+      await body(session);
+    } finally {
+      await session.close();
+    }
+  };
+}
+
 export class PageSession {
   // `prepare` runs in the page before its own scripts: a test's way to make the browser fail.
-  static async open(started, {url = started.url, prepare} = {}) {
+  static async open(started, {url, prepare}) {
     const context = await started.browser.createBrowserContext();
     const work = await mkdtemp(join(tmpdir(), 'korvalix-page-'));
     const downloads = join(work, 'downloads');
@@ -46,7 +73,7 @@ export class PageSession {
   }
 
   // Files ({name, bytes}) written to a folder of their own and chosen with the page's file
-  // input, as a player picks them; the run starts.
+  // input, as a player picks them; the run starts. Gives once the first prompt waits.
   async drop(files) {
     const folder = join(this.work, `drop-${++this.drops}`);
     await mkdir(folder);
@@ -56,8 +83,10 @@ export class PageSession {
       await writeFile(path, file.bytes);
       paths.push(path);
     }
+    const taken = await this.keysTaken();
     const chooser = await this.page.$('#files');
     await chooser.uploadFile(...paths);
+    await this.waitForKeyWait(taken);
   }
 
   async setCommandLine(text) {
@@ -66,9 +95,11 @@ export class PageSession {
     }, text);
   }
 
-  // Starts a run on the folder as it stands.
+  // Starts a run on the folder as it stands; gives once the first prompt waits.
   async run() {
+    const taken = await this.keysTaken();
     await this.page.click('#run');
+    await this.waitForKeyWait(taken);
   }
 
   // Keys as puppeteer names them; a key with modifiers is written 'Alt+n', 'Control+c'.
