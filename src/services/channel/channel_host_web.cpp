@@ -147,13 +147,10 @@ HostStatus WebChannelHost::read(HostHandle handle, char* bytes, std::size_t coun
   moved = 0;
   OpenFile* file = openFile(handle);
   if (file == nullptr) return failure(DOS_INVALID_FUNCTION, "no such handle");
-  const int number = file->file;
-  const std::uint32_t offset = file->offset;
   // The file may have gone from the disk, or changed there, since it was dropped.
-  const int got = pageReadFile(number, offset, bytes, countOf(count));
+  const int got = pageReadFile(file->file, file->offset, bytes, countOf(count));
   if (got < 0) return HostStatus::critical(CRITICAL_GENERAL_FAILURE, false, "unreadable file");
-  file = openFile(handle);
-  if (file != nullptr) file->offset = offset + static_cast<std::uint32_t>(got);
+  file->offset += static_cast<std::uint32_t>(got);
   moved = static_cast<std::size_t>(got);
   return HostStatus::done();
 }
