@@ -10,6 +10,7 @@ cd "$(dirname "$0")/../.."
 root=$(pwd)
 
 export DEBIAN_FRONTEND=noninteractive
+export KORVALIX_WERROR=1
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest util-linux
           clang libclang-rt-14-dev clang-tidy valgrind)
 source .ci/packages.sh
