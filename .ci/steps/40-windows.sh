@@ -23,4 +23,5 @@ trap finish EXIT
 wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot </dev/null >/dev/null 2>&1 || true
 
+export KORVALIX_REQUIRE_TMUX=1
 cmake --workflow --preset windows-test </dev/null

@@ -5,7 +5,7 @@ import {test} from 'node:test';
 
 import {assertSameBytes, dialogue} from './support/expect.mjs';
 import {
-  DEFAULTING, GAME_SIZE, gameFile, PATCHED, SITE_OFFSET, UNPATCHED, withSite,
+  ANOTHER_VERSION, DEFAULTING, GAME_SIZE, gameFile, PATCHED, SITE_OFFSET, UNPATCHED, withSite,
 } from './support/game_files.mjs';
 import {pageVisits} from './support/page_session.mjs';
 
@@ -56,7 +56,7 @@ const OUTCOMES = [
   },
   {
     what: 'another version is refused untouched',
-    bytes: gameFile(GAME_SIZE, Uint8Array.of(0x2d, 0xe8, 0x03, 0x00, 0x01)),
+    bytes: gameFile(GAME_SIZE, ANOTHER_VERSION),
     keys: ['Y'],
     screen: dialogue('Y', DEFAULTING, 'RR.EXE is the wrong version: NOT modifying file.'),
   },

@@ -1,8 +1,32 @@
-// The game's file as the page's tests make it, and what the program shows for it: the site's
-// place and its two patterns are written here once, for every test of the page.
-export const SITE_OFFSET = 370160;
-export const UNPATCHED = Uint8Array.of(0x2d, 0xe8, 0x03, 0x00, 0x00);
-export const PATCHED = Uint8Array.of(0xb8, 0x00, 0x00, 0x00, 0x00);
+// The game's file as the page's tests make it, and what the program shows for it. The site's
+// place and its patterns are read from the one place where every test of the project finds
+// them, tests/support/game_files.h.
+import {readFileSync} from 'node:fs';
+
+const HEADER_URL = new URL('../../support/game_files.h', import.meta.url);
+const HEADER = readFileSync(HEADER_URL, 'utf8');
+
+function found(pattern, name) {
+  const match = HEADER.match(pattern);
+  if (!match) throw new Error(`${HEADER_URL.pathname} holds no ${name} in the form expected`);
+  return match[1];
+}
+
+// `NAME = 370160;`
+function number(name) {
+  return Number(found(new RegExp(`\\b${name} = (\\d+);`), name));
+}
+
+// `NAME("\x2D\xE8\x03\x00\x00", ...)`
+function bytes(name) {
+  const escapes = found(new RegExp(`\\b${name}\\("((?:\\\\x[0-9A-Fa-f]{2})+)"`), name);
+  return Uint8Array.from(escapes.split('\\x').slice(1), (hex) => parseInt(hex, 16));
+}
+
+export const SITE_OFFSET = number('SITE_OFFSET');
+export const UNPATCHED = bytes('UNPATCHED');
+export const PATCHED = bytes('PATCHED');
+export const ANOTHER_VERSION = bytes('ANOTHER_VERSION');
 
 // A file of the given size whose bytes all differ from their neighbours' (so a stray write
 // shows), with `site` written from the site's offset on as far as the file reaches.

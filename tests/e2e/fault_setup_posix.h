@@ -25,7 +25,4 @@ std::optional<std::vector<std::string>> withReadOnlyFolder(const std::filesystem
 // namespace of its own, as in a bare chroot or sandbox. Empty when the sandbox refuses that.
 std::optional<std::vector<std::string>> withoutDevices();
 
-// The run-time error report as the program writes it on a stream.
-std::string report(const std::string& text, const std::string& offset);
-
 }  // namespace korvalix::testing

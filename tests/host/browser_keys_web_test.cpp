@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "fakes/case_name.h"
 #include "services/console/browser_keys_web.h"
+#include "support/case_name.h"
 
 namespace korvalix::browser {
 namespace {
