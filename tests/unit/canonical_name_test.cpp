@@ -75,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"", nullptr, BAD_FILE_NAME_OR_NUMBER},
         NameCase{"D:RR.EXE", nullptr, DEVICE_UNAVAILABLE},
         NameCase{"@:RR.EXE", nullptr, DEVICE_UNAVAILABLE},
-        NameCase{"1:RR.EXE", nullptr, DEVICE_UNAVAILABLE}, NameCase{"KYBDX", "C:\\GAME\\KYBDX"}));
+        NameCase{"1:RR.EXE", nullptr, DEVICE_UNAVAILABLE}, NameCase{"KYBDX", "C:\\GAME\\KYBDX"},
+        // A name that ends in a separator names a folder, and the path keeps saying so.
+        NameCase{"rr.exe\\", "C:\\GAME\\RR.EXE\\"}, NameCase{"rr.exe/", "C:\\GAME\\RR.EXE\\"},
+        NameCase{"SUB\\..\\", "C:\\GAME\\"}, NameCase{"\\", "C:\\"}));
 
 TEST(CanonicalNameLimits, CountsAtMost129StoredCharacters) {
   FakeChannelHost host;
@@ -86,6 +89,27 @@ TEST(CanonicalNameLimits, CountsAtMost129StoredCharacters) {
   } catch (const RunError& error) {
     EXPECT_EQ(error.code(), BAD_FILE_NAME);
   }
+}
+
+// A part that is removed gives back all it stored, its separator included: the limit applies to
+// the path as it stands, however many parts came and went on the way.
+TEST(CanonicalNameLimits, RemovedPartsGiveBackWhatTheyStored) {
+  FakeChannelHost host;
+  for (const char* removed : {"\\.", "\\S\\..", "\\SUBDIR.EXT\\.\\.."}) {
+    Text prefix = "C:";
+    for (int i = 0; i < 100; ++i) prefix += removed;
+    const Text name = prefix + LONG_ABSOLUTE.substr(2);
+    EXPECT_EQ(canonicalizeName(name + "\\", host).path.text(), LONG_ABSOLUTE + "\\") << removed;
+    try {
+      canonicalizeName(name + "\\A", host);
+      FAIL() << "a path of 130 accepted after " << removed;
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.code(), BAD_FILE_NAME);
+    }
+  }
+  Text here;
+  for (int i = 0; i < 122; ++i) here += "./";
+  EXPECT_EQ(canonicalizeName(here + "rr.exe", host).path.text(), "C:\\GAME\\RR.EXE");
 }
 
 TEST(CanonicalNameLimits, TheInsertedWorkingDirectoryIsNotCounted) {
@@ -193,7 +217,55 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"TWICE\\RR.EXE", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
         FindCase{"DATA\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
         FindCase{"NOWHERE\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
-        FindCase{"README\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND}));
+        FindCase{"README\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
+        // A folder's name finds no file, whatever stands there.
+        FindCase{"RR.EXE/", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
+        FindCase{"rr.exe\\", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
+        FindCase{"BOTH\\", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
+        FindCase{"NOWHERE\\", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND}));
+
+// A folder that may be searched but not listed (the working directory, here): each step is
+// tried by its canonical form and as typed, directly.
+TEST(HostPath, AFolderThatCannotBeListedIsSearchedByName) {
+  const struct {
+    const char* name;
+    Outcome outcome;
+    const char* hostPath;
+    std::uint8_t dosCode = 0;
+  } cases[] = {
+      {"RR.EXE", Outcome::Found, "/GAME/RR.EXE"},
+      {"README.", Outcome::Found, "/GAME/README"},
+      {"ABCDEFGHIJ", Outcome::Found, "/GAME/ABCDEFGHIJ"},  // as typed
+      {"SUB\\RR.EXE", Outcome::Found, "/GAME/SUB/RR.EXE"},
+      {"lower.exe", Outcome::Missing, "/GAME/LOWER.EXE"},  // only a listing finds lower case
+      {"NEW.EXE", Outcome::Missing, "/GAME/NEW.EXE"},
+      {"NOWHERE\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
+      {"README\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
+      {"RR.EXE\\", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
+  };
+  for (const auto& given : cases) {
+    FakeChannelHost host;
+    host.addFile("/GAME/RR.EXE", "x");
+    host.addFile("/GAME/README", "x");
+    host.addFile("/GAME/ABCDEFGHIJ", "x");
+    host.addFile("/GAME/lower.exe", "x");
+    host.addFile("/GAME/SUB/RR.EXE", "x");
+    host.failOn(FakeChannelHost::Call::ListDirectory, HostStatus::failed(DOS_ACCESS_DENIED), 1);
+    const ResolvedPath resolved = resolveHostPath(canonicalizeName(given.name, host).path, host);
+    ASSERT_EQ(resolved.outcome, given.outcome) << given.name;
+    if (given.outcome == Outcome::Failed) {
+      EXPECT_EQ(resolved.failure.code, given.dosCode) << given.name;
+    } else {
+      EXPECT_EQ(resolved.hostPath, given.hostPath) << given.name;
+    }
+  }
+  // Any other failure to list is the failure.
+  FakeChannelHost host;
+  host.addFile("/GAME/RR.EXE", "x");
+  host.failOn(FakeChannelHost::Call::ListDirectory, HostStatus::failed(DOS_PATH_NOT_FOUND), 1);
+  EXPECT_TRUE(resolveHostPath(canonicalizeName("RR.EXE", host).path, host)
+                  .failure.failedWith(DOS_PATH_NOT_FOUND));
+}
 
 TEST(HostPath, StepsOfTheWorkingDirectoryStandAsTheHostNamedThem) {
   FakeChannelHost host;

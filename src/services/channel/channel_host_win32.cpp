@@ -224,6 +224,12 @@ HostStatus WindowsChannelHost::listDirectory(const Text& path, std::vector<Text>
   return HostStatus::done();
 }
 
+EntryKind WindowsChannelHost::entryKind(const Text& path) {
+  const DWORD attributes = ::GetFileAttributesW(widePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::None;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::Other;
+}
+
 HostStatus WindowsChannelHost::openHostPath(const Text& path, HostAccess access,
                                             HostHandle& handle) {
   DWORD desired = 0;
