@@ -129,6 +129,37 @@ TEST_F(Program, AReadBackThatDiffersLeavesOutSuccess) {
   EXPECT_EQ(streams.output, BANNER + PATCHED_LINES + "Removing patch...\r\nDone.\r\n");
 }
 
+// The session closes the target itself after the fix, after a declined undo and after another
+// version; a close that fails there is reported at that call, not at the end's.
+TEST_F(Program, AFailingCloseOfTheSessionsOwnIsReportedAtItsCall) {
+  const struct {
+    const char* site;
+    const char* keys;
+    std::string printed;
+    const char* offset;
+    const char* siteAfter;
+  } cases[] = {
+      {"\x2D\xE8\x03\0\0", "y", "RR.EXE has been patched to prevent the sound crashing bug.\r\n",
+       "01F6", "\xB8\0\0\0\0"},
+      {"\xB8\0\0\0\0", "yn", PATCHED_LINES, "026E", "\xB8\0\0\0\0"},
+      {"abcde", "y", "RR.EXE is the wrong version: NOT modifying file.\r\n", "031C", "abcde"},
+  };
+  for (const auto& given : cases) {
+    FakeChannelHost fresh;
+    fresh.addFile("/GAME/RR.EXE", site(given.site));
+    fresh.failOn(Call::Close, HostStatus::failed(DOS_ACCESS_DENIED), 2);  // after the test's
+    FakeStreams out;
+    out.input = given.keys;
+    out.tail = " RR.EXE";
+    FakeScreen screen;
+    EXPECT_EQ(testing::runPatchProgram(Platform{out, screen, fresh, out}), 255) << given.offset;
+    EXPECT_EQ(out.output,
+              BANNER + given.printed + reportOf("Path/File access error", given.offset));
+    EXPECT_EQ(fresh.bytes("/GAME/RR.EXE"), site(given.siteAfter)) << given.offset;
+    EXPECT_EQ(fresh.openHandles(), 0u) << given.offset;
+  }
+}
+
 TEST_F(Program, AFailingCloseAtTheEndIsReportedAtTheSessionsEnd) {
   host.addFile("/GAME/RR.EXE", site("\xB8\0\0\0\0"));
   host.failOn(Call::Close, HostStatus::failed(DOS_ACCESS_DENIED), 2);  // the end's close
