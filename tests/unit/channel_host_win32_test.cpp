@@ -164,6 +164,18 @@ TEST_F(WindowsHostFiles, OpensNoFolderAndCreatesOverNothing) {
   EXPECT_EQ(fs::file_size(folder / "NEW.EXE"), 0u);
 }
 
+// The host's words of a failure belong to the answer that holds them: the next failure, which
+// the host words anew, leaves them as they were.
+TEST_F(WindowsHostFiles, AFailuresWordsOutliveTheNextFailure) {
+  HostHandle handle = -1;
+  const HostStatus missing = host.openHostPath(hostPath(folder / "NONE"), HostAccess::Read, handle);
+  const HostStatus noFolder =
+      host.openHostPath(hostPath(folder / "NO" / "RR.EXE"), HostAccess::Read, handle);
+  ASSERT_NE(missing.hostDetail.text(), nullptr);
+  EXPECT_STREQ(missing.hostDetail.text(), "system error 2");
+  EXPECT_STREQ(noFolder.hostDetail.text(), "system error 3");
+}
+
 TEST_F(WindowsHostFiles, AFileOpenElsewhereWithoutSharingIsASharingViolation) {
   write(folder / "RR.EXE", "game");
   HANDLE running = ::CreateFileW((folder / "RR.EXE").c_str(), GENERIC_READ, FILE_SHARE_READ,
