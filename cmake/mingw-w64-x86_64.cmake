@@ -15,8 +15,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Every program static: one that needs the compiler's DLLs ends under wine with status 53 and
-# prints nothing.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# prints nothing. No link time in the header: two builds of one commit are the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # The tests run under wine; the program alone builds without it.
 find_program(KORVALIX_WINE NAMES wine wine64)

@@ -1,23 +1,13 @@
-# What `cmake --install` puts under the prefix, and the packages that CPack makes of it: on
-# Linux a .tar.gz and a Debian package (the program in bin/, its manual page in
-# share/man/man1/), on Windows a .zip holding korvalix.exe and a plain-text read-me beside it.
+# What `cmake --install` puts under the prefix, and the packages that CPack makes of it. Each
+# host has its section: the files it installs, then the packages it makes of them. Every package
+# carries the licence and gets a SHA-256 checksum file beside it, and its files bear one time
+# taken from the sources, so that two builds of one commit make the same bytes.
 include(GNUInstallDirs)
-
-if(WIN32)
-  install(TARGETS korvalix RUNTIME DESTINATION . COMPONENT korvalix)
-  # Windows editors expect CR LF; the source stays LF in the repository.
-  configure_file(packaging/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION . COMPONENT korvalix)
-else()
-  install(TARGETS korvalix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT korvalix)
-  configure_file(doc/korvalix.1.in korvalix.1 @ONLY)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/korvalix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-          COMPONENT korvalix)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/package_dates.cmake)
 
 set(CPACK_PACKAGE_NAME korvalix)
 set(CPACK_PACKAGE_VENDOR "korvalix developers")
-set(CPACK_PACKAGE_CONTACT "korvalix developers <korvalix@example.org>")
+set(CPACK_PACKAGE_CONTACT "${KORVALIX_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "korvalix treats RR.EXE, the executable of the game Redneck Rampage v1.01."
@@ -30,6 +20,14 @@ set(CPACK_STRIP_FILES ON)
 # The packages hold our component alone: a test framework built from source alongside (as for
 # Windows) brings install rules of its own, which stay out.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};korvalix;/")
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+
+# For each package CPack reads package_epoch.cmake first, runs package_staging.cmake on its
+# staging folder, and package_normalise.cmake on the package it has made.
+korvalix_package_epoch(CPACK_KORVALIX_SOURCE_DATE_EPOCH)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_epoch.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_staging.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_normalise.cmake)
 
 if(CMAKE_SYSTEM_PROCESSOR)
   string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" korvalix_arch)
@@ -44,21 +42,56 @@ set(CPACK_PACKAGE_FILE_NAME
     "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${korvalix_system}-${korvalix_arch}")
 
 if(WIN32)
+  # --- Windows: a .zip holding korvalix.exe with a plain-text read-me and the licence beside it.
+  install(TARGETS korvalix RUNTIME DESTINATION . COMPONENT korvalix)
+  # Windows editors expect CR LF; the sources stay LF in the repository.
+  configure_file(packaging/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+          DESTINATION . COMPONENT korvalix)
   set(CPACK_GENERATOR ZIP)
-elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  set(CPACK_GENERATOR TGZ DEB)
 else()
+  # --- Linux and other POSIX hosts: the program in bin/, its manual page in share/man/man1/,
+  # the licence in share/doc/korvalix/.
+  install(TARGETS korvalix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT korvalix)
+  configure_file(doc/korvalix.1.in korvalix.1 @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/korvalix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT korvalix)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE.txt
+          COMPONENT korvalix)
   set(CPACK_GENERATOR TGZ)
+  set(CPACK_KORVALIX_MANUAL_PAGE ${CMAKE_INSTALL_MANDIR}/man1/korvalix.1)
+  set(CPACK_KORVALIX_LICENCE ${CMAKE_INSTALL_DOCDIR}/LICENSE.txt)
 endif()
 
-# The Debian package: korvalix_<version>_<arch>.deb, its dependencies as dpkg-shlibdeps finds
-# them in the program (none for the statically linked release build).
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Debian keeps its manual pages compressed.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_manual_page.cmake)
-set(CPACK_KORVALIX_MANUAL_PAGE ${CMAKE_INSTALL_MANDIR}/man1/korvalix.1)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # --- The Debian package, korvalix_<version>_<arch>.deb: the same files, with the manual page
+  # compressed and Debian's own copyright file and changelog in place of the licence (the
+  # staging script puts them in), and its dependencies as dpkg-shlibdeps finds them (none for
+  # the statically linked program).
+  list(APPEND CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+  # The copyright file in Debian's machine-readable format, from LICENSE: the holders of its
+  # copyright line, and its permission notice as the text of the Expat licence.
+  string(REGEX REPLACE "^Copyright (\\(c\\) )?" "" KORVALIX_COPYRIGHT_HOLDERS "${KORVALIX_COPYRIGHT}")
+  file(READ LICENSE korvalix_licence)
+  string(REGEX REPLACE "^.*\nCopyright [^\n]*\n\n" "" korvalix_notice "${korvalix_licence}")
+  string(STRIP "${korvalix_notice}" korvalix_notice)
+  string(REPLACE "\n\n" "\n.\n" korvalix_notice "${korvalix_notice}")
+  string(REPLACE "\n" "\n " KORVALIX_LICENCE_NOTICE " ${korvalix_notice}")
+  set(korvalix_deb_files ${CMAKE_CURRENT_BINARY_DIR}/debian)
+  configure_file(packaging/debian/copyright.in ${korvalix_deb_files}/copyright @ONLY)
+
+  korvalix_date_epoch("${KORVALIX_RELEASE_DATE}" korvalix_release_epoch)
+  korvalix_changelog_date(${korvalix_release_epoch} KORVALIX_CHANGELOG_DATE)
+  configure_file(packaging/debian/changelog.in ${korvalix_deb_files}/changelog @ONLY)
+  configure_file(packaging/debian/lintian-overrides ${korvalix_deb_files}/lintian-overrides
+                 COPYONLY)
+  set(CPACK_KORVALIX_DEB_FILES ${korvalix_deb_files})
+endif()
 
 include(CPack)

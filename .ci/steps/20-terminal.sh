@@ -6,12 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 export DEBIAN_FRONTEND=noninteractive
+export KORVALIX_WERROR=1
 packages=(tmux util-linux)
 source .ci/packages.sh
 ensure_packages "${packages[@]}"
 
 export KORVALIX_REQUIRE_TMUX=1
-for preset in release asan; do
+for preset in test asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset" -L terminal

@@ -4,14 +4,16 @@
 #     each for a bounded time from its seed corpus; any finding fails;
 #  2. the end-to-end tests with every run of the program under valgrind's memcheck: no error and
 #     no leak;
-#  3. clang-tidy on src/ with the checks of .clang-tidy (bugprone, cert, performance): clean.
+#  3. clang-tidy on src/ with the checks of .clang-tidy (bugprone, cert, performance): clean,
+#     the Windows host files included, read with the mingw-w64 headers.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 
 export DEBIAN_FRONTEND=noninteractive
+export KORVALIX_WERROR=1
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest util-linux
-          clang libclang-rt-14-dev clang-tidy valgrind)
+          clang libclang-rt-14-dev clang-tidy valgrind g++-mingw-w64-x86-64-posix)
 source .ci/packages.sh
 ensure_packages "${packages[@]}"
 
@@ -89,6 +91,19 @@ cmake --preset release >/dev/null
 if ! find src -name '*.cpp' ! -name '*_win32.cpp' -print0 |
     xargs -0 -P "$jobs" -n 1 clang-tidy --quiet -p build/release; then
   fail "clang-tidy"
+fi
+# The Windows files, as the cross-build compiles them: clang for the mingw-w64 target, with the
+# C++ library of the compiler that the build uses.
+cmake --preset windows -B build/tidy-windows -DBUILD_TESTING=OFF >/dev/null
+windows_args=(--extra-arg=--target=x86_64-w64-mingw32)
+while read -r include; do
+  windows_args+=("--extra-arg=-isystem${include}")
+done < <(x86_64-w64-mingw32-g++-posix -std=c++20 -E -x c++ -v - </dev/null 2>&1 |
+  sed -n '/#include <...> search starts here/,/End of search list/p' | sed '1d;$d' |
+  grep -v -e '/include$' -e '/include-fixed$')
+if ! find src -name '*_win32.cpp' -print0 |
+    xargs -0 -P "$jobs" -n 1 clang-tidy --quiet -p build/tidy-windows "${windows_args[@]}"; then
+  fail "clang-tidy on the Windows files"
 fi
 
 if ((failures)); then

@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 export DEBIAN_FRONTEND=noninteractive
+export KORVALIX_WERROR=1
 packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 wine tmux)
 source .ci/packages.sh
 ensure_packages "${packages[@]}"
@@ -22,4 +23,5 @@ trap finish EXIT
 wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot </dev/null >/dev/null 2>&1 || true
 
+export KORVALIX_REQUIRE_TMUX=1
 cmake --workflow --preset windows-test </dev/null

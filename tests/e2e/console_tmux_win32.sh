@@ -6,6 +6,17 @@
 set -uo pipefail
 unset TMUX  # a server of our own, never the one the tests may run in
 
+# Without tmux the test cannot run: CTest counts exit status 77 as skipped. Where tmux is
+# required (KORVALIX_REQUIRE_TMUX), that is a failure instead.
+if ! command -v tmux >/dev/null 2>&1; then
+  if [[ -n ${KORVALIX_REQUIRE_TMUX:-} ]]; then
+    echo "FAIL: tmux is not installed" >&2
+    exit 1
+  fi
+  echo "SKIPPED: tmux is not installed"
+  exit 77
+fi
+
 program="$1"
 scratch="$(mktemp -d)"
 failures=0

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "e2e/fault_setup.h"
+#include "e2e/fault_setup_posix.h"
 #include "e2e/program_run.h"
 
 namespace korvalix::testing {

@@ -11,10 +11,11 @@
 #include <filesystem>
 #include <ostream>
 
-#include "e2e/fault_setup.h"
-#include "e2e/game_files.h"
+#include "e2e/fault_setup_posix.h"
 #include "e2e/program_run.h"
-#include "fakes/case_name.h"
+#include "support/case_name.h"
+#include "support/dialogue.h"
+#include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {
@@ -33,25 +34,22 @@ struct NoRoom {
 
 void PrintTo(const NoRoom& given, std::ostream* out) { *out << given.what; }
 
-const std::string ALREADY =
-    "RR.EXE has already been patched for the sound crash bug.\r\nUndo the patch? (Y/N)\r\n";
-
 const NoRoom CASES[] = {
-    {"room for three of the five bytes", SITE_OFFSET + 3, "\x2D\xE8\x03", "y",
-     static_cast<long long>(SITE_OFFSET + 3), report("Disk full", "01D2"),
-     std::string("\xB8\x00\x00", 3)},
-    {"no room at all", SITE_OFFSET + 3, "\x2D\xE8\x03", "y", static_cast<long long>(SITE_OFFSET),
-     report("Disk full", "01D2"), "\x2D\xE8\x03"},
-    {"the undo with room for one byte", SITE_OFFSET + 1, "\xB8", "yy",
+    {"room for three of the five bytes", SITE_OFFSET + 3, UNPATCHED.substr(0, 3), "y",
+     static_cast<long long>(SITE_OFFSET + 3), report("Disk full", "01D2"), PATCHED.substr(0, 3)},
+    {"no room at all", SITE_OFFSET + 3, UNPATCHED.substr(0, 3), "y",
+     static_cast<long long>(SITE_OFFSET), report("Disk full", "01D2"), UNPATCHED.substr(0, 3)},
+    {"the undo with room for one byte", SITE_OFFSET + 1, PATCHED.substr(0, 1), "yy",
      static_cast<long long>(SITE_OFFSET + 1),
-     ALREADY + "Removing patch...\r\n" + report("Disk full", "029E"), "\x2D"},
+     ALREADY_PATCHED + "Removing patch...\r\n" + report("Disk full", "029E"),
+     UNPATCHED.substr(0, 1)},
     // The limit falls inside the site of a full-length game: the bytes that the system took are
     // put back, so the site is never left torn and the next run still knows the file.
     {"a limit inside the site of a whole game", 400000, UNPATCHED, "y",
      static_cast<long long>(SITE_OFFSET + 2), report("Disk full", "01D2"), UNPATCHED},
     {"a limit inside the site at the undo", 400000, PATCHED, "yy",
      static_cast<long long>(SITE_OFFSET + 4),
-     ALREADY + "Removing patch...\r\n" + report("Disk full", "029E"), PATCHED},
+     ALREADY_PATCHED + "Removing patch...\r\n" + report("Disk full", "029E"), PATCHED},
     {"a write that stays within the file", SITE_OFFSET + 5, UNPATCHED, "y",
      static_cast<long long>(SITE_OFFSET + 5),
      "RR.EXE has been patched to prevent the sound crashing bug.\r\n", PATCHED},

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/game_files.h"
 #include "e2e/program_run.h"
+#include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {

@@ -3,8 +3,9 @@
 
 #include <filesystem>
 
-#include "e2e/game_files.h"
 #include "e2e/program_run.h"
+#include "support/dialogue.h"
+#include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {
@@ -54,10 +55,7 @@ TEST_F(Outcomes, APatchedTargetIsLeftAloneWhenTheUndoIsDeclined) {
   for (const std::string keys : {"yn", "yN", "y\x1B", "y\r\n\x01n"}) {
     const ProgramResult result = run(keys);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING +
-                                 "RR.EXE has already been patched for the sound crash bug.\r\n"
-                                 "Undo the patch? (Y/N)\r\n")
-        << keys;
+    EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + ALREADY_PATCHED) << keys;
   }
   EXPECT_EQ(readFile(at("RR.EXE")), original);
 }
@@ -67,9 +65,7 @@ TEST_F(Outcomes, AnAcceptedUndoPutsTheGamesCodeBack) {
   writeFile(at("RR.EXE"), original);
   const ProgramResult result = run("yy");
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING +
-                               "RR.EXE has already been patched for the sound crash bug.\r\n"
-                               "Undo the patch? (Y/N)\r\n"
+  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + ALREADY_PATCHED +
                                "Removing patch...\r\nSuccess!\r\nDone.\r\n");
   EXPECT_EQ(readFile(at("RR.EXE")), withSite(original, UNPATCHED));
 }
@@ -83,7 +79,7 @@ TEST_F(Outcomes, PatchThenUndoGivesBackTheOriginalFile) {
 }
 
 TEST_F(Outcomes, AnotherVersionIsRefusedUntouched) {
-  const std::string original = gameFile(400000, "\x2D\xE8\x03\x00\x01");
+  const std::string original = gameFile(400000, ANOTHER_VERSION);
   writeFile(at("RR.EXE"), original);
   const ProgramResult result = run("y");
   EXPECT_EQ(result.exitStatus, 0);
@@ -102,9 +98,7 @@ TEST_F(Outcomes, InputThatRunsOutAtAPromptEndsWithTheReport) {
 
   const ProgramResult undo = run("y");
   EXPECT_EQ(undo.exitStatus, 255);
-  EXPECT_EQ(undo.output, BANNER + "Y\r\n" + DEFAULTING +
-                             "RR.EXE has already been patched for the sound crash bug.\r\n"
-                             "Undo the patch? (Y/N)\r\n"
+  EXPECT_EQ(undo.output, BANNER + "Y\r\n" + DEFAULTING + ALREADY_PATCHED +
                              "\r\nInput past end of file in line No line number in module "
                              "TOLMAREK at address 1000:023F\r\n");
 }
@@ -137,16 +131,15 @@ TEST_P(ShortFiles, AreClassifiedByWhatTheyHold) {
 
 INSTANTIATE_TEST_SUITE_P(
     EndsBeforeTheSite, ShortFiles,
-    ::testing::Values(ShortFile{0, "", " is the wrong version", ""},
-                      ShortFile{SITE_OFFSET, "", " is the wrong version", ""},
-                      ShortFile{SITE_OFFSET + 3, "\x2D\xE8\x03", " has been patched", PATCHED},
-                      ShortFile{SITE_OFFSET + 4, std::string("\x2D\xE8\x03\x00", 4),
-                                " has been patched", PATCHED},
-                      ShortFile{SITE_OFFSET + 1, "\xB8", "Success!", UNPATCHED},
-                      ShortFile{SITE_OFFSET + 4, std::string("\xB8\x00\x00\x00", 4), "Success!",
-                                UNPATCHED},
-                      ShortFile{SITE_OFFSET + 3, "\x2D\xE8\x04", " is the wrong version", ""},
-                      ShortFile{SITE_OFFSET + 2, "\xB8\x01", " is the wrong version", ""}));
+    ::testing::Values(
+        ShortFile{0, "", " is the wrong version", ""},
+        ShortFile{SITE_OFFSET, "", " is the wrong version", ""},
+        ShortFile{SITE_OFFSET + 3, UNPATCHED.substr(0, 3), " has been patched", PATCHED},
+        ShortFile{SITE_OFFSET + 4, UNPATCHED.substr(0, 4), " has been patched", PATCHED},
+        ShortFile{SITE_OFFSET + 1, PATCHED.substr(0, 1), "Success!", UNPATCHED},
+        ShortFile{SITE_OFFSET + 4, PATCHED.substr(0, 4), "Success!", UNPATCHED},
+        ShortFile{SITE_OFFSET + 3, "\x2D\xE8\x04", " is the wrong version", ""},
+        ShortFile{SITE_OFFSET + 2, "\xB8\x01", " is the wrong version", ""}));
 
 TEST_F(Outcomes, TheNameIsReadFromTheArgumentsUpperCased) {
   fs::create_directories(at("Redneck Rampage"));

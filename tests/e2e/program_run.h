@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temporary_folder.h"
+
 namespace korvalix::testing {
 
 // Where a standard stream of a run leads.
@@ -32,6 +34,7 @@ struct ProgramRun {
   StreamSetup standardOutput = StreamSetup::File;
   StreamSetup standardError = StreamSetup::File;
   long long fileSizeLimit = -1;  // the largest file the run may write (RLIMIT_FSIZE); -1: none
+  long long stackLimit = -1;     // the most its stack may grow to (RLIMIT_STACK); -1: as it is
 };
 
 struct ProgramResult {
@@ -46,19 +49,6 @@ struct ProgramResult {
 std::filesystem::path programPath();
 
 ProgramResult runProgram(const ProgramRun& run);
-
-// A fresh folder below the system's temporary folder, removed with the object.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A run that the test talks to while it goes on: keys are typed into a pipe on its standard
 // input, its output is watched and signals are sent to it.

@@ -12,34 +12,11 @@
 #include <utility>
 
 #include "e2e/program_run.h"
+#include "support/stream_files.h"
 
 namespace korvalix::testing {
 
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvalix-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  // Tests may leave folders without permissions behind.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
 namespace {
-
-struct StreamFiles {
-  std::filesystem::path input;
-  std::filesystem::path output;
-  std::filesystem::path error;
-};
-
-StreamFiles streamFiles(const std::filesystem::path& folder) {
-  return {folder / "stdin", folder / "stdout", folder / "stderr"};
-}
 
 std::vector<std::string> commandWords(const ProgramRun& run) {
   std::vector<std::string> words = run.launcher;
@@ -125,6 +102,10 @@ pid_t spawn(const ProgramRun& run, const StreamFiles& files, int& keys) {
       const rlimit limit{static_cast<rlim_t>(run.fileSizeLimit),
                          static_cast<rlim_t>(run.fileSizeLimit)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    if (run.stackLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(run.stackLimit), static_cast<rlim_t>(run.stackLimit)};
+      if (::setrlimit(RLIMIT_STACK, &limit) != 0) ::_exit(126);
     }
     ::execvp(argv[0], argv.data());
     ::_exit(127);

@@ -7,40 +7,11 @@
 #include <utility>
 
 #include "e2e/program_run.h"
+#include "support/stream_files.h"
 
 namespace korvalix::testing {
 
-TemporaryFolder::TemporaryFolder() {
-  static std::atomic<unsigned> made{0};
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    const std::wstring name =
-        L"korvalix-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(made++);
-    std::error_code error;
-    if (std::filesystem::create_directory(base / name, error)) {
-      path_ = base / name;
-      return;
-    }
-  }
-  throw std::runtime_error("cannot make a temporary folder");
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 namespace {
-
-struct StreamFiles {
-  std::filesystem::path input;
-  std::filesystem::path output;
-  std::filesystem::path error;
-};
-
-StreamFiles streamFiles(const std::filesystem::path& folder) {
-  return {folder / "stdin", folder / "stdout", folder / "stderr"};
-}
 
 std::wstring wide(const std::string& text) {
   if (text.empty()) return {};
@@ -156,6 +127,7 @@ class StreamHandles {
 // writing end of its keys.
 HANDLE spawn(const ProgramRun& run, const StreamFiles& files, HANDLE& keys) {
   if (run.fileSizeLimit >= 0) throw std::logic_error("Windows has no limit on a file's size");
+  if (run.stackLimit >= 0) throw std::logic_error("a Windows stack's size is the program's own");
   StreamHandles streams(run, files);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -8,10 +8,11 @@
 #include <filesystem>
 #include <ostream>
 
-#include "e2e/fault_setup.h"
-#include "e2e/game_files.h"
+#include "e2e/fault_setup_posix.h"
 #include "e2e/program_run.h"
-#include "fakes/case_name.h"
+#include "support/case_name.h"
+#include "support/dialogue.h"
+#include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {
@@ -30,15 +31,12 @@ struct SiteCase {
 
 void PrintTo(const SiteCase& given, std::ostream* out) { *out << given.what; }
 
-const std::string ALREADY =
-    "RR.EXE has already been patched for the sound crash bug.\r\nUndo the patch? (Y/N)\r\n";
-
 const SiteCase SITE_CASES[] = {
     {"unpatched", UNPATCHED, "y", 255, report("Path/File access error", "01D2")},
     {"patched with the undo accepted", PATCHED, "yy", 255,
-     ALREADY + "Removing patch...\r\n" + report("Path/File access error", "029E")},
-    {"patched with the undo declined", PATCHED, "yn", 0, ALREADY},
-    {"another version", "\x2D\xE8\x03\x00\x01", "y", 0,
+     ALREADY_PATCHED + "Removing patch...\r\n" + report("Path/File access error", "029E")},
+    {"patched with the undo declined", PATCHED, "yn", 0, ALREADY_PATCHED},
+    {"another version", ANOTHER_VERSION, "y", 0,
      "RR.EXE is the wrong version: NOT modifying file.\r\n"},
 };
 

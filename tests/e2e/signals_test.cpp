@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <ostream>
 
-#include "e2e/game_files.h"
 #include "e2e/program_run.h"
-#include "fakes/case_name.h"
+#include "support/case_name.h"
+#include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "e2e/game_files.h"
 #include "e2e/program_run.h"
 #include "e2e/terminal_session.h"
+#include "support/dialogue.h"
+#include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {

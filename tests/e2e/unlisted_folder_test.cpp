@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "e2e/fault_setup.h"
-#include "e2e/game_files.h"
+#include "e2e/fault_setup_posix.h"
 #include "e2e/program_run.h"
+#include "support/dialogue.h"
+#include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {

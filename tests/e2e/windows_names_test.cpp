@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "e2e/game_files.h"
 #include "e2e/program_run.h"
+#include "support/dialogue.h"
+#include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {
@@ -135,9 +136,7 @@ TEST_F(WindowsNames, StandardInputIsReadAsBytes) {
   writeFile(at("RR.EXE"), original);
   const ProgramResult result = run("\x1A\ny\r\x1Ay", {});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING +
-                               "RR.EXE has already been patched for the sound crash bug.\r\n"
-                               "Undo the patch? (Y/N)\r\n"
+  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + ALREADY_PATCHED +
                                "Removing patch...\r\nSuccess!\r\nDone.\r\n");
   EXPECT_EQ(readFile(at("RR.EXE")), withSite(original, UNPATCHED));
 }

@@ -11,6 +11,7 @@
 
 #include "fakes/fake_channel_host.h"
 #include "fuzz/fuzz_check.h"
+#include "patcher/patch_site.h"
 #include "services/channel/canonical_name.h"
 #include "services/channel/channel.h"
 #include "services/channel/host_path.h"
@@ -117,7 +118,7 @@ void checkOpens(const Text& name, testing::FakeChannelHost& host) {
   try {
     channels.openForUpdate(1, name, MissingFile::Refuse);
     Text site(5, ' ');
-    channels.readAt(1, 370161, site);
+    channels.readAt(1, PATCH_POSITION, site);
   } catch (const RunError&) {
   }
   try {

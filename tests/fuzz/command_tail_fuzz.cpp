@@ -6,7 +6,6 @@
 #include <map>
 #include <string>
 
-#include "e2e/game_files.h"
 #include "fakes/fake_channel_host.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
@@ -16,6 +15,7 @@
 #include "services/console/console.h"
 #include "services/frame/frame.h"
 #include "services/run_error.h"
+#include "support/game_files.h"
 #include "support/patch_program.h"
 
 namespace korvalix::fuzzing {

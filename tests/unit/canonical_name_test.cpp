@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_channel_host.h"
-#include "services/channel/host_path.h"
 #include "services/run_error.h"
 
 namespace korvalix {
@@ -162,119 +161,6 @@ TEST(CanonicalNameTyped, KeepsTheFormTypedBeforeShortening) {
   EXPECT_EQ(result.path.components[1].name, "REDNECK .RAM");
   EXPECT_EQ(result.path.components[1].typed, "REDNECK RAMPAGE");
   EXPECT_FALSE(result.path.components[1].fromHost);
-}
-
-// Finding what a name leads to on a host that keeps long and mixed-case names.
-struct FindCase {
-  const char* name;
-  ResolvedPath::Outcome outcome;
-  const char* hostPath;      // Found or Missing
-  std::uint8_t dosCode = 0;  // Failed
-};
-
-class HostPathTest : public ::testing::TestWithParam<FindCase> {
- protected:
-  void SetUp() override {
-    host.addFile("/GAME/rr.exe", "x");
-    host.addFile("/GAME/Redneck Rampage/Rr.Exe", "x");
-    host.addFile("/GAME/abcdefghij", "x");
-    host.addFile("/GAME/BOTH/ABCDEFGH.IJ", "x");
-    host.addFile("/GAME/BOTH/abcdefghij", "x");
-    host.addFile("/GAME/TWICE/rr.exe", "x");
-    host.addFile("/GAME/TWICE/RR.EXE", "x");
-    host.addDirectory("/GAME/data");
-    host.addDirectory("/GAME/Data");
-    host.addFile("/GAME/readme", "x");
-    host.addFile("/top.exe", "x");
-  }
-  FakeChannelHost host;
-};
-
-TEST_P(HostPathTest, FindsTheEntry) {
-  const FindCase& given = GetParam();
-  const ResolvedPath resolved = resolveHostPath(canonicalizeName(given.name, host).path, host);
-  ASSERT_EQ(resolved.outcome, given.outcome) << given.name;
-  if (given.outcome == ResolvedPath::Outcome::Failed) {
-    EXPECT_EQ(resolved.failure.code, given.dosCode) << given.name;
-  } else {
-    EXPECT_EQ(resolved.hostPath, given.hostPath) << given.name;
-  }
-}
-
-using Outcome = ResolvedPath::Outcome;
-INSTANTIATE_TEST_SUITE_P(
-    FindingRule, HostPathTest,
-    ::testing::Values(
-        FindCase{"RR.EXE", Outcome::Found, "/GAME/rr.exe"},
-        FindCase{"rr.exe", Outcome::Found, "/GAME/rr.exe"},
-        FindCase{"Redneck Rampage/rr.exe", Outcome::Found, "/GAME/Redneck Rampage/Rr.Exe"},
-        FindCase{"ABCDEFGHIJ", Outcome::Found, "/GAME/abcdefghij"},              // as typed
-        FindCase{"BOTH\\ABCDEFGHIJ", Outcome::Found, "/GAME/BOTH/ABCDEFGH.IJ"},  // canonical first
-        FindCase{"README.", Outcome::Found, "/GAME/readme"},
-        FindCase{"\\TOP.EXE", Outcome::Found, "/top.exe"},
-        FindCase{"..\\TOP.EXE", Outcome::Found, "/top.exe"},
-        FindCase{"GAME.EXE", Outcome::Missing, "/GAME/GAME.EXE"},
-        FindCase{"TWICE\\RR.EXE", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
-        FindCase{"DATA\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
-        FindCase{"NOWHERE\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
-        FindCase{"README\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
-        // A folder's name finds no file, whatever stands there.
-        FindCase{"RR.EXE/", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
-        FindCase{"rr.exe\\", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
-        FindCase{"BOTH\\", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
-        FindCase{"NOWHERE\\", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND}));
-
-// A folder that may be searched but not listed (the working directory, here): each step is
-// tried by its canonical form and as typed, directly.
-TEST(HostPath, AFolderThatCannotBeListedIsSearchedByName) {
-  const struct {
-    const char* name;
-    Outcome outcome;
-    const char* hostPath;
-    std::uint8_t dosCode = 0;
-  } cases[] = {
-      {"RR.EXE", Outcome::Found, "/GAME/RR.EXE"},
-      {"README.", Outcome::Found, "/GAME/README"},
-      {"ABCDEFGHIJ", Outcome::Found, "/GAME/ABCDEFGHIJ"},  // as typed
-      {"SUB\\RR.EXE", Outcome::Found, "/GAME/SUB/RR.EXE"},
-      {"lower.exe", Outcome::Missing, "/GAME/LOWER.EXE"},  // only a listing finds lower case
-      {"NEW.EXE", Outcome::Missing, "/GAME/NEW.EXE"},
-      {"NOWHERE\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
-      {"README\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
-      {"RR.EXE\\", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
-  };
-  for (const auto& given : cases) {
-    FakeChannelHost host;
-    host.addFile("/GAME/RR.EXE", "x");
-    host.addFile("/GAME/README", "x");
-    host.addFile("/GAME/ABCDEFGHIJ", "x");
-    host.addFile("/GAME/lower.exe", "x");
-    host.addFile("/GAME/SUB/RR.EXE", "x");
-    host.failOn(FakeChannelHost::Call::ListDirectory, HostStatus::failed(DOS_ACCESS_DENIED), 1);
-    const ResolvedPath resolved = resolveHostPath(canonicalizeName(given.name, host).path, host);
-    ASSERT_EQ(resolved.outcome, given.outcome) << given.name;
-    if (given.outcome == Outcome::Failed) {
-      EXPECT_EQ(resolved.failure.code, given.dosCode) << given.name;
-    } else {
-      EXPECT_EQ(resolved.hostPath, given.hostPath) << given.name;
-    }
-  }
-  // Any other failure to list is the failure.
-  FakeChannelHost host;
-  host.addFile("/GAME/RR.EXE", "x");
-  host.failOn(FakeChannelHost::Call::ListDirectory, HostStatus::failed(DOS_PATH_NOT_FOUND), 1);
-  EXPECT_TRUE(resolveHostPath(canonicalizeName("RR.EXE", host).path, host)
-                  .failure.failedWith(DOS_PATH_NOT_FOUND));
-}
-
-TEST(HostPath, StepsOfTheWorkingDirectoryStandAsTheHostNamedThem) {
-  FakeChannelHost host;
-  host.addFile("/Games/Redneck/RR.EXE", "x");
-  host.addFile("/GAMES/REDNECK/RR.EXE", "other");
-  host.setCurrentDirectory({"Games", "Redneck"});
-  const ResolvedPath resolved = resolveHostPath(canonicalizeName("RR.EXE", host).path, host);
-  ASSERT_EQ(resolved.outcome, Outcome::Found);
-  EXPECT_EQ(resolved.hostPath, "/Games/Redneck/RR.EXE");
 }
 
 }  // namespace

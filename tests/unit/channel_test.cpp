@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "fakes/fake_channel_host.h"
+#include "patcher/patch_site.h"
 #include "services/run_error.h"
+#include "support/failing_allocation.h"
 
 namespace korvalix {
 namespace {
@@ -39,6 +41,21 @@ TEST_F(Channel, ChecksTheNumberAndTheNameFirst) {
   EXPECT_EQ(raised([&] { channels.openForReading(1, "RR.EXE"); }), FILE_ALREADY_OPEN);
   EXPECT_EQ(raised([&] { channels.openForUpdate(1, "RR.EXE"); }), FILE_ALREADY_OPEN);
   EXPECT_EQ(raised([&] { channels.openForUpdate(1, "KYBD:"); }), FILE_ALREADY_OPEN);
+}
+
+TEST_F(Channel, NoMemoryForTheRecordIsOutOfMemoryAndOpensNothing) {
+  host.addDevice("/GAME/AUX");
+  const std::function<void()> opens[] = {
+      [&] { channels.openForReading(1, "RR.EXE"); }, [&] { channels.openForUpdate(1, "RR.EXE"); },
+      [&] { channels.openForUpdate(1, "AUX"); }, [&] { channels.openForReading(1, "KYBD:"); }};
+  for (const auto& open : opens) {
+    testing::failNextNothrowAllocation();
+    EXPECT_EQ(raised(open), OUT_OF_MEMORY);
+    EXPECT_EQ(channels.channel(1), nullptr);
+    EXPECT_EQ(host.openHandles(), 0u);
+    EXPECT_EQ(raised(open), 0);  // with memory again, the same open succeeds
+    channels.closeChannel(1);
+  }
 }
 
 TEST_F(Channel, ReadAccessNeedsDos3) {
@@ -318,9 +335,9 @@ TEST_F(Channel, CharacterDevicesAreNeverPositioned) {
   channels.openForUpdate(1, "/dev/null");
   EXPECT_TRUE(channels.channel(1)->isCharDevice);
   Text text(5, ' ');
-  channels.readAt(1, 370161, text);
+  channels.readAt(1, PATCH_POSITION, text);
   EXPECT_EQ(text, Text(5, '\0'));
-  channels.writeAt(1, 370161, "abcde");
+  channels.writeAt(1, PATCH_POSITION, "abcde");
   EXPECT_EQ(host.count(Call::Seek), 0);
 
   host.failOn(Call::Read, HostStatus::failed(DOS_ACCESS_DENIED), 2);

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "fakes/case_name.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/console/console.h"
 #include "services/run_error.h"
+#include "support/case_name.h"
 
 namespace korvalix {
 namespace {

@@ -5,18 +5,20 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fakes/fake_channel_host.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/frame/messages.h"
+#include "support/dialogue.h"
+#include "support/game_files.h"
+#include "support/patch_program.h"
 
-namespace korvalix {
+namespace korvalix::testing {
 namespace {
 
-using testing::FakeChannelHost;
-using testing::FakeScreen;
-using testing::FakeStreams;
+using Call = FakeChannelHost::Call;
 
 // A session that does what the test says with the services it is handed.
 class ScriptedSession final : public ProgramSession {
@@ -26,22 +28,28 @@ class ScriptedSession final : public ProgramSession {
   void runSession(SessionServices& services) override {
     ++runs;
     trappingWhileRunning = services.trapping.enabled;
-    trapping = &services.trapping;
     script_(services);
   }
 
   int runs = 0;
   bool trappingWhileRunning = false;
-  const Trapping* trapping = nullptr;
 
  private:
   std::function<void(SessionServices&)> script_;
 };
 
-// A frame host whose session code stands at a segment of its own.
+// A frame host whose session code stands at a segment of its own, and which looks at the
+// session's trapping switch when the end puts its break handler back.
 class SegmentStreams : public FakeStreams {
  public:
   std::uint16_t sessionSegment() override { return 0x2F3A; }
+  void restoreBreakHandler() override {
+    FakeStreams::restoreBreakHandler();
+    if (trapping != nullptr) trappingAtTheEnd = trapping->enabled;
+  }
+
+  const Trapping* trapping = nullptr;
+  bool trappingAtTheEnd = true;
 };
 
 class Frame : public ::testing::Test {
@@ -60,12 +68,13 @@ TEST_F(Frame, RunsTheSessionItIsHandedWithTrappingOnAndEndsNormally) {
   Text tail;
   ScriptedSession session([&](SessionServices& services) {
     tail = services.commandTail;
+    streams.trapping = &services.trapping;
     services.console.printText("hello");
   });
   EXPECT_EQ(run(session), EXIT_NORMAL);
   EXPECT_EQ(session.runs, 1);
   EXPECT_TRUE(session.trappingWhileRunning);
-  EXPECT_FALSE(session.trapping->enabled);  // off for good once the end has begun
+  EXPECT_FALSE(streams.trappingAtTheEnd);  // off for good once the end has begun
   EXPECT_EQ(tail, " rr.exe");
   EXPECT_EQ(streams.output, "hello");
 }
@@ -88,5 +97,117 @@ TEST_F(Frame, AFatalErrorIsReportedWithoutALocationOrAPrompt) {
   EXPECT_EQ(screen.discards(), 0);
 }
 
+// The frame running the patch session, as the program runs it.
+class FrameWithPatchSession : public PatchProgramOnFakes {};
+
+const std::string ASKED = BANNER + "Y\r\n";
+
+// The screen's rows from the top, trailing blanks dropped.
+std::vector<std::string> shownRows(const FakeScreen& screen, int count) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= count; ++row) {
+    std::string text = screen.row(row);
+    text.erase(text.find_last_not_of(FakeScreen::BLANK) + 1);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+bool showsPrompt(const FakeScreen& screen) {
+  for (const std::string& row : shownRows(screen, 25)) {
+    if (row == "Hit any key to return to system") return true;
+  }
+  return false;
+}
+
+TEST_F(FrameWithPatchSession, StartsAndEndsThePlatformAroundTheSession) {
+  streams.input = "n";
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(streams.breakHandlerInstalled);
+  EXPECT_TRUE(streams.breakHandlerRestored);
+}
+
+TEST_F(FrameWithPatchSession, RefusesSystemsOlderThanItNeeds) {
+  streams.input = "y";
+  streams.version = {1, 0};
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(streams.output, "");
+  streams.version = {2, 9};
+  EXPECT_EQ(run(), 255);
+  EXPECT_EQ(streams.output, "\r\nrun-time error R6004\r\n- DOS 2.10 or later required");
+  EXPECT_FALSE(streams.breakHandlerInstalled);
+  streams.output.clear();
+  streams.version = {2, 10};
+  host.addFile("/GAME/RR.EXE", gameWithSite(PATCHED));
+  EXPECT_EQ(run(), 0);
+  // DOS 2 cannot open for reading with an access: the existence test fails.
+  EXPECT_EQ(streams.output, ASKED + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n");
+}
+
+TEST_F(FrameWithPatchSession, AFailingCloseAtTheEndIsReportedAtTheSessionsEnd) {
+  host.addFile("/GAME/RR.EXE", gameWithSite(PATCHED));
+  host.failOn(Call::Close, HostStatus::failed(DOS_ACCESS_DENIED), 2);  // the end's close
+  streams.input = "yy";
+  streams.tail = " rr.exe";
+  EXPECT_EQ(run(), 255);
+  EXPECT_EQ(streams.output, ASKED + ALREADY_PATCHED + "Removing patch...\r\nSuccess!\r\nDone.\r\n" +
+                                report("Path/File access error", "0327"));
+  EXPECT_EQ(host.openHandles(), 0u);
+}
+
+TEST_F(FrameWithPatchSession, TwoErrorsGiveTwoReportsAndOneKeyPrompt) {
+  host.addFile("/GAME/RR.EXE", gameWithSite(PATCHED));
+  host.failOn(Call::Close, HostStatus::critical(CRITICAL_GENERAL_FAILURE), 2);
+  screen.typedKeys = {'y'};  // the keyboard gives out at the undo prompt, with the channel open
+  screen.laterKeys = {'k'};
+  streams.tail = " rr.exe";
+  streams.inputIsConsole = streams.outputIsConsole = true;
+  EXPECT_EQ(run(), 255);
+  const std::string first =
+      "Input past end of file in line No line number in module TOLMAREK at address 1000:023F";
+  EXPECT_EQ(shownRows(screen, 15),
+            (std::vector<std::string>{
+                "", "KORVALIX for Redneck Rampage v1.01 by Tarvennick",
+                "Original Marlox patch made by Vandrisholt, author of the QUARN engine", "",
+                "Do you want to patch Redneck Rampage v1.01? (Y/N) Y",
+                "RR.EXE has already been patched for the sound crash bug.", "Undo the patch? (Y/N)",
+                "", first.substr(0, 80), first.substr(80), "",
+                "Device I/O error in line No line number in module TOLMAREK at address 1000:023F",
+                "", "Hit any key to return to system", ""}));
+  EXPECT_TRUE(screen.laterKeys.empty());  // one key answered the prompt
+  EXPECT_EQ(screen.discards(), 2);
+  EXPECT_EQ(streams.output, "");
+}
+
+TEST_F(FrameWithPatchSession, TheKeyPromptNeedsBothHandlesOnTheConsole) {
+  const struct {
+    bool input;
+    bool output;
+    bool prompt;
+  } cases[] = {
+      {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  for (const auto& given : cases) {
+    FakeChannelHost fresh;
+    FakeStreams out;
+    FakeScreen screen{80, 25, FakeScreen::BLANK};
+    out.input = "";  // and no key on the keyboard: the first prompt meets the end of input
+    out.inputIsConsole = given.input;
+    out.outputIsConsole = given.output;
+    EXPECT_EQ(runPatchProgram(Platform{out, screen, fresh, out}), 255);
+    EXPECT_EQ(showsPrompt(screen) || out.output.find("Hit any key") != std::string::npos,
+              given.prompt);
+    EXPECT_EQ(screen.discards(), given.prompt ? 2 : 0);
+  }
+}
+
+TEST_F(FrameWithPatchSession, ANormalEndWritesNothingAndShowsNoPrompt) {
+  streams.inputIsConsole = streams.outputIsConsole = true;
+  screen.typedKeys = {'y'};
+  EXPECT_EQ(run(), 0);
+  EXPECT_FALSE(showsPrompt(screen));
+  EXPECT_EQ(screen.discards(), 0);
+  EXPECT_EQ(streams.output, "");
+}
+
 }  // namespace
-}  // namespace korvalix
+}  // namespace korvalix::testing

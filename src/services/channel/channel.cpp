@@ -1,6 +1,9 @@
 #include "services/channel/channel.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
+#include <utility>
 
 #include "services/run_error.h"
 
@@ -35,66 +38,103 @@ std::uint16_t criticalRunError(std::uint8_t criticalCode, bool onCharDevice,
   return DEVICE_IO_ERROR;
 }
 
-const BinaryChannel* ChannelService::channel(int number) const {
-  if (!validNumber(number) || !registry_[number]) return nullptr;
-  return &*registry_[number];
+struct ChannelService::Record {
+  BinaryChannel channel;
+  Record* next = nullptr;
+};
+
+ChannelService::~ChannelService() {
+  while (first_ != nullptr) delete std::exchange(first_, first_->next);
 }
 
-BinaryChannel* ChannelService::findOpen(int number) {
-  if (!validNumber(number) || !registry_[number]) return nullptr;
-  return &*registry_[number];
+BinaryChannel* ChannelService::channel(int number) const {
+  for (Record* record = first_; record != nullptr; record = record->next) {
+    if (record->channel.number == number) return &record->channel;
+  }
+  return nullptr;
+}
+
+// The record for a channel that the host has just opened. When no memory can be had for it,
+// the handle is let go of and 7 raised: no channel is made.
+BinaryChannel& ChannelService::addRecord(int number, HostHandle handle) {
+  Record* record = new (std::nothrow) Record;
+  if (record == nullptr) {
+    if (handle != NO_HOST_HANDLE) host_.close(handle);
+    raiseRunError(OUT_OF_MEMORY);
+  }
+  record->channel.number = static_cast<std::uint8_t>(number);
+  record->channel.handle = handle;
+  Record** link = &first_;
+  while (*link != nullptr && (*link)->channel.number < number) link = &(*link)->next;
+  record->next = *link;
+  *link = record;
+  return record->channel;
 }
 
 void ChannelService::freeNumber(int number) {
-  if (validNumber(number)) registry_[number].reset();
+  for (Record** link = &first_; *link != nullptr; link = &(*link)->next) {
+    if ((*link)->channel.number == number) {
+      delete std::exchange(*link, (*link)->next);
+      return;
+    }
+  }
 }
 
 void ChannelService::checkNumberFree(int number) const {
   if (channel(number) != nullptr) raiseRunError(FILE_ALREADY_OPEN);
 }
 
+// Whether the system's extended error is a sharing or lock violation; before DOS 3.0 there is
+// no extended error to ask.
+bool ChannelService::sharingOrLockViolation() {
+  if (dosMajor_ < 3) return false;
+  const std::uint8_t extended = host_.extendedError();
+  return extended == EXTENDED_SHARING_VIOLATION || extended == EXTENDED_LOCK_VIOLATION;
+}
+
 // The critical-error handler: the call that met the error is abandoned, the handle or channel
 // that was being let go of is let go of, and the operation ends with the RunError of the table.
 // The host never asks the user whether to retry.
-void ChannelService::criticalErrorHandler(const HostStatus& status, Closing closing, int number) {
+// A handle or channel that was being closed when the error came is let go of already: the
+// host's close lets go of the handle whatever it reports, and a channel's number is freed
+// before its handle is closed.
+void ChannelService::criticalErrorHandler(const HostStatus& status) {
   if (status.code == CRITICAL_WRITE_PROTECT) host_.resetDisks();
-  bool sharing = false;
-  if (dosMajor_ >= 3) {
-    const std::uint8_t extended = host_.extendedError();
-    sharing = extended == EXTENDED_SHARING_VIOLATION || extended == EXTENDED_LOCK_VIOLATION;
-  }
-  // The host's close has let go of the handle already; what is left is the channel's number.
-  if (closing == Closing::Channel) freeNumber(number);
+  const bool sharing = sharingOrLockViolation();
   raiseRunError(criticalRunError(status.code, status.onCharDevice, sharing), status.hostDetail);
 }
 
-void ChannelService::checkCritical(const HostStatus& status, Closing closing, int number) {
-  if (status.isCritical()) criticalErrorHandler(status, closing, number);
+void ChannelService::checkCritical(const HostStatus& status) {
+  if (status.isCritical()) criticalErrorHandler(status);
 }
 
-// Access denied: a sharing or lock violation is 70, anything else 75.
+// The access-denied rule: a sharing or lock violation is 70, anything else 75.
 void ChannelService::raiseAccessDenied(const HostDetail& detail) {
-  if (dosMajor_ >= 3) {
-    const std::uint8_t extended = host_.extendedError();
-    if (extended == EXTENDED_SHARING_VIOLATION || extended == EXTENDED_LOCK_VIOLATION) {
-      raiseRunError(PERMISSION_DENIED, detail);
-    }
+  raiseRunError(sharingOrLockViolation() ? PERMISSION_DENIED : PATH_FILE_ACCESS_ERROR, detail);
+}
+
+// The steps that both opens begin with: the number, the system's version for an open that asks
+// for an access, the name rules, the number not in use; a device word opens its device here.
+// Gives the full path to open, or nothing when a device was opened.
+std::optional<CanonicalPath> ChannelService::beginOpen(int number, const Text& name,
+                                                       ChannelMode mode) {
+  if (!validNumber(number)) raiseRunError(BAD_FILE_NAME_OR_NUMBER);
+  // Read access needs DOS 3.0 or later.
+  if (mode == ChannelMode::Reading && dosMajor_ < 3) raiseRunError(FEATURE_UNAVAILABLE);
+  CanonicalName canonical = canonicalizeName(name, host_);
+  checkNumberFree(number);
+  if (canonical.isDevice) {
+    openDevice(number, canonical.device, mode);
+    return std::nullopt;
   }
-  raiseRunError(PATH_FILE_ACCESS_ERROR, detail);
+  return std::move(canonical.path);
 }
 
 void ChannelService::openForReading(int number, const Text& name) {
-  if (!validNumber(number)) raiseRunError(BAD_FILE_NAME_OR_NUMBER);
-  // Read access needs DOS 3.0 or later.
-  if (dosMajor_ < 3) raiseRunError(FEATURE_UNAVAILABLE);
-  const CanonicalName canonical = canonicalizeName(name, host_);
-  checkNumberFree(number);
-  if (canonical.isDevice) {
-    openDevice(number, canonical.device, OPEN_READING_MODE);
-    return;
-  }
-  HostHandle handle = -1;
-  const HostStatus opened = host_.open(canonical.path, HostAccess::Read, handle);
+  const std::optional<CanonicalPath> path = beginOpen(number, name, ChannelMode::Reading);
+  if (!path) return;
+  HostHandle handle = NO_HOST_HANDLE;
+  const HostStatus opened = host_.open(*path, HostAccess::Read, handle);
   if (!opened.ok()) {
     checkCritical(opened);
     switch (opened.code) {
@@ -111,99 +151,98 @@ void ChannelService::openForReading(int number, const Text& name) {
   makeChannel(number, handle, ChannelMode::Reading, GrantedAccess::ReadOnly);
 }
 
+// The open in byte mode: up the access ladder; a missing file is created empty, unless the
+// caller refuses that, and the ladder climbed once more.
 void ChannelService::openForUpdate(int number, const Text& name, MissingFile missing) {
-  if (!validNumber(number)) raiseRunError(BAD_FILE_NAME_OR_NUMBER);
-  const CanonicalName canonical = canonicalizeName(name, host_);
-  checkNumberFree(number);
-  if (canonical.isDevice) {
-    openDevice(number, canonical.device, OPEN_BYTE_MODE);
-    return;
-  }
-  HostHandle handle = -1;
+  const std::optional<CanonicalPath> path = beginOpen(number, name, ChannelMode::Byte);
+  if (!path) return;
+  HostHandle handle = NO_HOST_HANDLE;
   GrantedAccess granted = GrantedAccess::ReadWrite;
-  openUpdateHandle(canonical.path, missing, handle, granted);
-  makeChannel(number, handle, ChannelMode::Byte, granted);
-}
-
-// Read-write, else write-only, else read-only; a missing file is created empty once, and the
-// open made again, unless the caller refuses that.
-void ChannelService::openUpdateHandle(const CanonicalPath& path, MissingFile missing,
-                                      HostHandle& handle, GrantedAccess& granted) {
-  constexpr HostAccess ACCESS_TRIES[] = {HostAccess::ReadWrite, HostAccess::Write,
-                                         HostAccess::Read};
-  constexpr GrantedAccess GRANTS[] = {GrantedAccess::ReadWrite, GrantedAccess::WriteOnly,
-                                      GrantedAccess::ReadOnly};
-  bool created = false;
-  int attempt = 0;
-  for (;;) {
-    const HostStatus opened = host_.open(path, ACCESS_TRIES[attempt], handle);
-    if (opened.ok()) {
-      granted = GRANTS[attempt];
-      return;
-    }
-    checkCritical(opened);
-    if (opened.code == DOS_ACCESS_DENIED) {
-      if (attempt < 2) {
-        ++attempt;
-        continue;
-      }
-      raiseAccessDenied(opened.hostDetail);
-    }
-    if (created) {
+  HostStatus opened = climbAccessLadder(*path, handle, granted);
+  if (opened.failedWith(DOS_FILE_NOT_FOUND) && missing == MissingFile::Create) {
+    createEmpty(*path);
+    opened = climbAccessLadder(*path, handle, granted);
+    if (!opened.ok()) {
       raiseRunError(opened.code == DOS_FILE_NOT_FOUND ? FILE_NOT_FOUND : PATH_FILE_ACCESS_ERROR,
                     opened.hostDetail);
     }
-    switch (opened.code) {
-      case DOS_FILE_NOT_FOUND:
-        if (missing == MissingFile::Refuse) raiseRunError(FILE_NOT_FOUND, opened.hostDetail);
-        break;
-      case DOS_PATH_NOT_FOUND:
-        raiseRunError(PATH_NOT_FOUND, opened.hostDetail);
-      case DOS_NO_HANDLE_LEFT:
-        raiseRunError(TOO_MANY_FILES, opened.hostDetail);
-      default:
-        raiseRunError(PATH_FILE_ACCESS_ERROR, opened.hostDetail);
-    }
+  }
+  if (!opened.ok()) raiseUpdateOpenFailure(opened);
+  makeChannel(number, handle, ChannelMode::Byte, granted);
+}
 
-    HostHandle fresh = -1;
-    const HostStatus made = host_.create(path, fresh);
-    if (!made.ok()) {
-      checkCritical(made);
-      if (made.code == DOS_FILE_NOT_FOUND) raiseRunError(FILE_NOT_FOUND, made.hostDetail);
-      if (made.code == DOS_ACCESS_DENIED &&
-          (dosMajor_ < 3 || host_.extendedError() == EXTENDED_DIRECTORY_FULL)) {
-        raiseRunError(TOO_MANY_FILES, made.hostDetail);
-      }
-      raiseRunError(PATH_FILE_ACCESS_ERROR, made.hostDetail);
+// Read-write, else write-only, else read-only: the first access the system allows. Denied all
+// the way, the access-denied rule; any other failure is handed back.
+HostStatus ChannelService::climbAccessLadder(const CanonicalPath& path, HostHandle& handle,
+                                             GrantedAccess& granted) {
+  constexpr struct {
+    HostAccess access;
+    GrantedAccess granted;
+  } ACCESS_LADDER[] = {{HostAccess::ReadWrite, GrantedAccess::ReadWrite},
+                       {HostAccess::Write, GrantedAccess::WriteOnly},
+                       {HostAccess::Read, GrantedAccess::ReadOnly}};
+  HostStatus opened;
+  for (const auto& rung : ACCESS_LADDER) {
+    opened = host_.open(path, rung.access, handle);
+    if (opened.ok()) {
+      granted = rung.granted;
+      return opened;
     }
-    checkCritical(host_.close(fresh), Closing::NewHandle);
-    created = true;
-    attempt = 0;
+    checkCritical(opened);
+    if (!opened.failedWith(DOS_ACCESS_DENIED)) return opened;
+  }
+  raiseAccessDenied(opened.hostDetail);
+}
+
+// The file is made, empty, and its new handle closed at once.
+void ChannelService::createEmpty(const CanonicalPath& path) {
+  HostHandle fresh = NO_HOST_HANDLE;
+  const HostStatus made = host_.create(path, fresh);
+  if (!made.ok()) {
+    checkCritical(made);
+    if (made.code == DOS_FILE_NOT_FOUND) raiseRunError(FILE_NOT_FOUND, made.hostDetail);
+    if (made.code == DOS_ACCESS_DENIED &&
+        (dosMajor_ < 3 || host_.extendedError() == EXTENDED_DIRECTORY_FULL)) {
+      raiseRunError(TOO_MANY_FILES, made.hostDetail);
+    }
+    raiseRunError(PATH_FILE_ACCESS_ERROR, made.hostDetail);
+  }
+  checkCritical(host_.close(fresh));
+}
+
+void ChannelService::raiseUpdateOpenFailure(const HostStatus& opened) {
+  switch (opened.code) {
+    case DOS_FILE_NOT_FOUND:  // and the caller refuses to create it
+      raiseRunError(FILE_NOT_FOUND, opened.hostDetail);
+    case DOS_PATH_NOT_FOUND:
+      raiseRunError(PATH_NOT_FOUND, opened.hostDetail);
+    case DOS_NO_HANDLE_LEFT:
+      raiseRunError(TOO_MANY_FILES, opened.hostDetail);
+    default:
+      raiseRunError(PATH_FILE_ACCESS_ERROR, opened.hostDetail);
   }
 }
 
-void ChannelService::openDevice(int number, DeviceWord device, std::uint16_t modeWord) {
-  const bool reading = modeWord == OPEN_READING_MODE;
+void ChannelService::openDevice(int number, DeviceWord device, ChannelMode mode) {
+  const bool reading = mode == ChannelMode::Reading;
   switch (device) {
     case DeviceWord::KYBD: {
       if (!reading) raiseRunError(BAD_FILE_MODE);
-      BinaryChannel keyboard;
-      keyboard.number = static_cast<std::uint8_t>(number);
+      BinaryChannel& keyboard = addRecord(number, NO_HOST_HANDLE);
       keyboard.isCharDevice = true;
       keyboard.isKeyboard = true;
-      registry_[number] = keyboard;
       return;
     }
     case DeviceWord::COM1:
     case DeviceWord::COM2: {
-      HostHandle handle = -1;
+      HostHandle handle = NO_HOST_HANDLE;
       const HostStatus opened = host_.openSerialPort(device == DeviceWord::COM1 ? 1 : 2, handle);
       if (!opened.ok()) {
         checkCritical(opened);
         raiseRunError(DEVICE_UNAVAILABLE, opened.hostDetail);
       }
       if (!reading) {
-        checkCritical(host_.close(handle), Closing::NewHandle);
+        checkCritical(host_.close(handle));
         raiseRunError(BAD_FILE_MODE);
       }
       makeChannel(number, handle, ChannelMode::Reading, GrantedAccess::ReadOnly);
@@ -216,35 +255,34 @@ void ChannelService::openDevice(int number, DeviceWord device, std::uint16_t mod
   }
 }
 
-// Takes stock of what the handle is; a character device is switched to raw transfer. When that
-// fails the handle is let go of and no channel is made.
-void ChannelService::makeChannel(int number, HostHandle handle, ChannelMode mode,
-                                 GrantedAccess granted) {
+// The record is made, then the handle taken stock of; a character device is switched to raw
+// transfer. When that fails the handle is let go of and no channel is made.
+BinaryChannel& ChannelService::makeChannel(int number, HostHandle handle, ChannelMode mode,
+                                           GrantedAccess granted) {
+  BinaryChannel& channel = addRecord(number, handle);
   DeviceInfo info;
   HostStatus status = host_.deviceInfo(handle, info);
   if (status.ok() && info.isCharDevice) status = host_.setRawTransfer(handle);
   if (!status.ok()) {
+    freeNumber(number);
     const HostStatus closed = host_.close(handle);
     checkCritical(status);
     checkCritical(closed);
     raiseRunError(DEVICE_IO_ERROR, status.hostDetail);
   }
-  BinaryChannel channel;
-  channel.number = static_cast<std::uint8_t>(number);
-  channel.handle = handle;
   channel.mode = mode;
   channel.grantedAccess = granted;
   channel.isCharDevice = info.isCharDevice;
   channel.isConsoleOutput = info.isCharDevice && info.isConsoleOutput;
-  registry_[number] = channel;
+  return channel;
 }
 
 BinaryChannel& ChannelService::transferChannel(int number, std::int32_t position) {
   if (position < 1) raiseRunError(BAD_RECORD_NUMBER);
-  BinaryChannel* channel = findOpen(number);
-  if (channel == nullptr) raiseRunError(BAD_FILE_NAME_OR_NUMBER);
-  if (channel->mode == ChannelMode::Reading) raiseRunError(BAD_FILE_MODE);
-  return *channel;
+  BinaryChannel* open = channel(number);
+  if (open == nullptr) raiseRunError(BAD_FILE_NAME_OR_NUMBER);
+  if (open->mode == ChannelMode::Reading) raiseRunError(BAD_FILE_MODE);
+  return *open;
 }
 
 // Moves the host's file pointer to the position unless it stands there already; a character
@@ -303,23 +341,23 @@ void ChannelService::writeAt(int number, std::int32_t position, const Text& text
 void ChannelService::closeAfterShortWrite(BinaryChannel& channel) {
   const int number = channel.number;
   const bool charDevice = channel.isCharDevice;
-  const HostStatus closed = host_.close(channel.handle);
-  checkCritical(closed, Closing::Channel, number);
+  const HostHandle handle = channel.handle;
   freeNumber(number);
+  checkCritical(host_.close(handle));
   raiseRunError(charDevice ? DEVICE_IO_ERROR : DISK_FULL);
 }
 
 void ChannelService::closeChannel(int number) {
-  BinaryChannel* channel = findOpen(number);
-  if (channel == nullptr) return;
-  const bool charDevice = channel->isCharDevice;
-  if (channel->isKeyboard) {
-    freeNumber(number);
-    return;
-  }
-  const HostStatus closed = host_.close(channel->handle);
-  checkCritical(closed, Closing::Channel, number);
+  const BinaryChannel* open = channel(number);
+  if (open == nullptr) return;
+  const bool charDevice = open->isCharDevice;
+  const bool keyboard = open->isKeyboard;
+  const HostHandle handle = open->handle;
+  // The number is free before anything can be raised, also when the close fails.
   freeNumber(number);
+  if (keyboard) return;
+  const HostStatus closed = host_.close(handle);
+  checkCritical(closed);
   if (!closed.ok()) {
     if (charDevice) raiseRunError(DEVICE_IO_ERROR, closed.hostDetail);
     raiseAccessDenied(closed.hostDetail);
@@ -327,7 +365,7 @@ void ChannelService::closeChannel(int number) {
 }
 
 void ChannelService::closeAllChannels() {
-  for (int number = 1; number <= 255; ++number) closeChannel(number);
+  while (first_ != nullptr) closeChannel(first_->channel.number);
 }
 
 }  // namespace korvalix

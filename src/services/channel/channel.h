@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -16,7 +15,7 @@ enum class GrantedAccess : std::uint8_t { ReadWrite, WriteOnly, ReadOnly };
 // One open channel.
 struct BinaryChannel {
   std::uint8_t number = 0;
-  HostHandle handle = -1;
+  HostHandle handle = NO_HOST_HANDLE;
   ChannelMode mode = ChannelMode::Reading;
   GrantedAccess grantedAccess = GrantedAccess::ReadOnly;
   bool isCharDevice = false;
@@ -26,18 +25,20 @@ struct BinaryChannel {
   bool offsetValid = false;
 };
 
-// The mode words of the two opens: low byte the mode, high byte the access requested.
-inline constexpr std::uint16_t OPEN_READING_MODE = 0x0101;
-inline constexpr std::uint16_t OPEN_BYTE_MODE = 0x0020;
-
 // What openForUpdate does when the file is not there: create it empty, or raise 53.
 enum class MissingFile : std::uint8_t { Create, Refuse };
 
-// The numbered file channels of the run. Every failure is raised as a RunError.
+// The numbered file channels of the run. Every failure is raised as a RunError. A channel's
+// record is made when it opens and let go of when it closes, so the registry takes no room
+// while nothing is open.
 class ChannelService {
  public:
   ChannelService(ChannelHost& host, int dosMajorVersion)
       : host_(host), dosMajor_(dosMajorVersion) {}
+  // The records go; the end has closed the channels by then.
+  ~ChannelService();
+  ChannelService(const ChannelService&) = delete;
+  ChannelService& operator=(const ChannelService&) = delete;
 
   void openForReading(int number, const Text& name);
   void openForUpdate(int number, const Text& name, MissingFile missing = MissingFile::Create);
@@ -47,31 +48,36 @@ class ChannelService {
   void closeAllChannels();
 
   // The open channel under a number, or nullptr.
-  const BinaryChannel* channel(int number) const;
+  BinaryChannel* channel(int number) const;
 
  private:
-  enum class Closing : std::uint8_t { Nothing, NewHandle, Channel };
+  struct Record;
 
-  BinaryChannel* findOpen(int number);
+  std::optional<CanonicalPath> beginOpen(int number, const Text& name, ChannelMode mode);
   BinaryChannel& transferChannel(int number, std::int32_t position);
   void checkNumberFree(int number) const;
-  void openDevice(int number, DeviceWord device, std::uint16_t modeWord);
-  void openUpdateHandle(const CanonicalPath& path, MissingFile missing, HostHandle& handle,
-                        GrantedAccess& granted);
-  void makeChannel(int number, HostHandle handle, ChannelMode mode, GrantedAccess granted);
+  void openDevice(int number, DeviceWord device, ChannelMode mode);
+  HostStatus climbAccessLadder(const CanonicalPath& path, HostHandle& handle,
+                               GrantedAccess& granted);
+  void createEmpty(const CanonicalPath& path);
+  [[noreturn]] void raiseUpdateOpenFailure(const HostStatus& opened);
+  BinaryChannel& makeChannel(int number, HostHandle handle, ChannelMode mode,
+                             GrantedAccess granted);
+  BinaryChannel& addRecord(int number, HostHandle handle);
   template <typename Transfer>
   std::size_t transfer(BinaryChannel& channel, std::int32_t position, std::size_t count,
                        Transfer move);
   [[noreturn]] void closeAfterShortWrite(BinaryChannel& channel);
   void freeNumber(int number);
 
-  void checkCritical(const HostStatus& status, Closing closing = Closing::Nothing, int number = 0);
-  [[noreturn]] void criticalErrorHandler(const HostStatus& status, Closing closing, int number);
+  bool sharingOrLockViolation();
+  void checkCritical(const HostStatus& status);
+  [[noreturn]] void criticalErrorHandler(const HostStatus& status);
   [[noreturn]] void raiseAccessDenied(const HostDetail& detail);
 
   ChannelHost& host_;
   int dosMajor_;
-  std::array<std::optional<BinaryChannel>, 256> registry_{};
+  Record* first_ = nullptr;  // in the order of their numbers
 };
 
 // The RunError that the critical-error handler raises for a critical error.

@@ -56,6 +56,8 @@ struct HostStatus {
 };
 
 using HostHandle = std::intptr_t;
+// No handle: what create hands back for a file that turned out to be there already.
+inline constexpr HostHandle NO_HOST_HANDLE = -1;
 
 enum class HostAccess : std::uint8_t { Read, Write, ReadWrite };
 

@@ -15,8 +15,6 @@ namespace korvalix {
 namespace {
 
 constexpr int DRIVE_C = 3;
-// What create hands back when the file turned out to be there already: nothing to close.
-constexpr HostHandle NO_HANDLE = -1;
 
 constexpr int OPEN_FLAGS = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
@@ -178,7 +176,7 @@ HostStatus PosixChannelHost::createHostPath(const Text& path, HostHandle& handle
   const int made = openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | OPEN_FLAGS, 0666);
   if (made < 0) {
     if (errno != EEXIST) return failure(errno);
-    handle = NO_HANDLE;
+    handle = NO_HOST_HANDLE;
     return HostStatus::done();
   }
   handle = made;
@@ -186,7 +184,7 @@ HostStatus PosixChannelHost::createHostPath(const Text& path, HostHandle& handle
 }
 
 HostStatus PosixChannelHost::close(HostHandle handle) {
-  if (handle == NO_HANDLE) return HostStatus::done();
+  if (handle == NO_HOST_HANDLE) return HostStatus::done();
   // The descriptor is gone whatever close says; EINTR is no failure and is not retried.
   if (::close(fd(handle)) != 0 && errno != EINTR) return failure(errno);
   return HostStatus::done();

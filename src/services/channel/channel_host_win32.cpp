@@ -16,8 +16,6 @@ namespace korvalix {
 namespace {
 
 constexpr int DRIVE_COUNT = 26;
-// What create hands back when the file turned out to be there already: nothing to close.
-constexpr HostHandle NO_HANDLE = -1;
 constexpr std::string_view DEVICE_PREFIX = "\\\\.\\";
 // Beyond this many characters the system takes a drive path only in its literal form.
 constexpr std::size_t PLAIN_PATH_LIMIT = MAX_PATH - 12;
@@ -26,7 +24,11 @@ constexpr std::array<std::string_view, 22> RESERVED_NAMES = {
     "NUL",  "CON",  "AUX",  "PRN",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 
-HANDLE win(HostHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+// The channel keeps a host's handle as an integer; a Windows handle is a pointer-sized value that
+// is never dereferenced, so the round trip loses nothing.
+HANDLE win(HostHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr)
+}
 HostHandle host(HANDLE handle) { return reinterpret_cast<HostHandle>(handle); }
 
 bool isDrivePath(std::wstring_view path) {
@@ -193,7 +195,8 @@ HostStatus WindowsChannelHost::failure(std::uint32_t error, bool onCharDevice) {
   HostError mapped = hostErrorOf(error, onCharDevice);
   extendedError_ = mapped.extended;
   char detail[32] = {};
-  std::snprintf(detail, sizeof detail, "system error %lu", static_cast<unsigned long>(error));
+  // Words cut short are still words: the result is not needed.
+  (void)std::snprintf(detail, sizeof detail, "system error %lu", static_cast<unsigned long>(error));
   mapped.status.hostDetail = detail;
   return mapped.status;
 }
@@ -349,7 +352,7 @@ HostStatus WindowsChannelHost::createHostPath(const Text& path, HostHandle& hand
   if (made == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return failure(error);
-    handle = NO_HANDLE;
+    handle = NO_HOST_HANDLE;
     return HostStatus::done();
   }
   handle = host(made);
@@ -357,7 +360,7 @@ HostStatus WindowsChannelHost::createHostPath(const Text& path, HostHandle& hand
 }
 
 HostStatus WindowsChannelHost::close(HostHandle handle) {
-  if (handle == NO_HANDLE) return HostStatus::done();
+  if (handle == NO_HOST_HANDLE) return HostStatus::done();
   if (!::CloseHandle(win(handle))) return failure(::GetLastError());
   return HostStatus::done();
 }

@@ -8,10 +8,8 @@ namespace korvalix {
 
 namespace {
 
-constexpr int COLUMN_LIMIT = 255;
-
 std::uint8_t clampToByte(int value) {
-  return static_cast<std::uint8_t>(std::clamp(value, 1, COLUMN_LIMIT));
+  return static_cast<std::uint8_t>(std::clamp(value, 1, SCREEN_LIMIT));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <initializer_list>
 
+#include "services/standard_output.h"
+
 namespace korvalix {
 
 namespace {
@@ -41,10 +43,7 @@ int PosixConsoleHost::streamLineWidth() {
   return columns == NO_TERMINAL ? 0 : columns;
 }
 
-void PosixConsoleHost::writeStream(char byte) {
-  while (::write(STDOUT_FILENO, &byte, 1) < 0 && errno == EINTR) {
-  }
-}
+void PosixConsoleHost::writeStream(char byte) { writeStandardOutput(byte); }
 
 // A failure other than the end of the input reads as its end: the prompt then ends the run
 // instead of waiting on an input that can give nothing.

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "services/standard_output.h"
+
 namespace korvalix {
 
 namespace {
@@ -44,10 +46,7 @@ int WindowsConsoleHost::streamLineWidth() {
   return 0;
 }
 
-void WindowsConsoleHost::writeStream(char byte) {
-  DWORD written = 0;
-  ::WriteFile(standardHandle(1), &byte, 1, &written, nullptr);
-}
+void WindowsConsoleHost::writeStream(char byte) { writeStandardOutput(byte); }
 
 // A failure other than the end of the input (a closed pipe included) reads as its end.
 StreamRead WindowsConsoleHost::readStream(char& byte) {

@@ -1,6 +1,7 @@
 #include "services/console/terminal_input_posix.h"
 
 #include "services/console/code_page_437.h"
+#include "services/utf8.h"
 
 namespace korvalix::terminal {
 
@@ -19,7 +20,6 @@ DecodedKey key(char byte, std::size_t length) { return {true, byte, length}; }
 bool isParameter(unsigned char byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool isIntermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool isFinal(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // The parameter, intermediate and final bytes of a sequence from `at` on; a byte that cannot
 // stand in one ends it there, and starts the next key.
@@ -46,35 +46,18 @@ DecodedKey controlSequence(std::string_view bytes, bool quiet) {
 DecodedKey character(std::string_view bytes, bool quiet) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
   if (lead < 0x80) return key(lead == DELETE ? BACKSPACE : static_cast<char>(lead), 1);
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  unsigned char low = 0x80;  // the range of the second byte, narrowed against overlong forms
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return key(0, 1);
+  const Utf8Sequence sequence = decodeUtf8(bytes, Surrogates::Refused);
+  switch (sequence.status) {
+    case Utf8Sequence::Status::Complete: {
+      const int byte = byteOfGlyph(sequence.codePoint);
+      return key(byte < 0 ? '\0' : static_cast<char>(byte), sequence.length);
+    }
+    case Utf8Sequence::Status::Incomplete:
+      return quiet ? key(0, sequence.length) : MORE;
+    case Utf8Sequence::Status::Malformed:
+      break;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return quiet ? key(0, i) : MORE;
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    const bool fits = i == 1 ? (next >= low && next <= high) : isContinuation(next);
-    if (!fits) return key(0, 1);
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  const int byte = byteOfGlyph(codePoint);
-  return key(byte < 0 ? '\0' : static_cast<char>(byte), length);
+  return key(0, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "services/console/terminal_output_posix.h"
 
 #include "services/console/code_page_437.h"
+#include "services/utf8.h"
 
 namespace korvalix::terminal {
 
@@ -35,24 +36,6 @@ void appendScrollingRegion(std::string& out, int top, int bottom) {
   appendNumber(out, bottom);
   out += 'r';
   out += RESTORE_CURSOR;
-}
-
-void appendUtf8(std::string& out, char32_t codePoint) {
-  if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (codePoint >> 6));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (codePoint >> 12));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (codePoint >> 18));
-    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
 }
 
 void appendGlyphs(std::string& out, std::string_view bytes) {

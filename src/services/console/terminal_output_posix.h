@@ -46,7 +46,6 @@ void appendScrollingRegion(std::string& out, int top, int bottom);
 // Each byte as its code page 437 glyph in UTF-8, 00h as a blank: nothing that a terminal could
 // take for a control.
 void appendGlyphs(std::string& out, std::string_view bytes);
-void appendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace terminal
 

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "services/standard_output.h"
+
 namespace korvalix {
 
 // Counts as DOS 3.0 or later: every open the channel makes is possible.
@@ -40,10 +42,7 @@ void PosixFrameHost::restoreBreakHandler() {
   installed_ = false;
 }
 
-void PosixFrameHost::directOutput(char byte) {
-  while (::write(STDOUT_FILENO, &byte, 1) < 0 && errno == EINTR) {
-  }
-}
+void PosixFrameHost::directOutput(char byte) { writeStandardOutput(byte); }
 
 void PosixFrameHost::emptyStep() { asm volatile("" ::: "memory"); }
 

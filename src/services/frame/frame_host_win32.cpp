@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "services/standard_output.h"
 #include "services/wide_text_win32.h"
 
 namespace korvalix {
@@ -60,10 +61,7 @@ void WindowsFrameHost::restoreBreakHandler() {
   installed_ = false;
 }
 
-void WindowsFrameHost::directOutput(char byte) {
-  DWORD written = 0;
-  ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), &byte, 1, &written, nullptr);
-}
+void WindowsFrameHost::directOutput(char byte) { writeStandardOutput(byte); }
 
 void WindowsFrameHost::emptyStep() { asm volatile("" ::: "memory"); }
 

@@ -7,6 +7,7 @@
 #include "services/console/code_page_437.h"
 #include "services/console/terminal_input_posix.h"
 #include "services/console/terminal_output_posix.h"
+#include "services/utf8.h"
 
 namespace korvalix::terminal {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "services/channel/channel_host_win32.h"
 #include "services/wide_text_win32.h"
+#include "support/temporary_folder.h"
 
 namespace korvalix {
 namespace {
@@ -70,17 +71,6 @@ TEST(WindowsReservedNames, AreTheDevicesWhateverTheExtension) {
 
 class WindowsHostFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static int made = 0;
-    folder =
-        fs::temp_directory_path() /
-        ("korvalix-host-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(made++));
-    fs::create_directories(folder);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
   Text hostPath(const fs::path& path) const { return utf8FromWide(path.wstring()); }
   static void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -90,7 +80,8 @@ class WindowsHostFiles : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path folder;
+  testing::TemporaryFolder temporary;
+  const fs::path& folder = temporary.path();
   WindowsChannelHost host;
 };
 
@@ -164,14 +155,12 @@ TEST_F(WindowsHostFiles, OpensNoFolderAndCreatesOverNothing) {
   EXPECT_EQ(fs::file_size(folder / "NEW.EXE"), 0u);
 }
 
-// The host's words of a failure belong to the answer that holds them: the next failure, which
-// the host words anew, leaves them as they were.
-TEST_F(WindowsHostFiles, AFailuresWordsOutliveTheNextFailure) {
-  HostHandle handle = -1;
+// The host's words go with each failure as a copy: the next failure does not change them.
+TEST_F(WindowsHostFiles, EachFailureKeepsItsOwnWords) {
+  HostHandle handle = NO_HOST_HANDLE;
   const HostStatus missing = host.openHostPath(hostPath(folder / "NONE"), HostAccess::Read, handle);
   const HostStatus noFolder =
       host.openHostPath(hostPath(folder / "NO" / "RR.EXE"), HostAccess::Read, handle);
-  ASSERT_NE(missing.hostDetail.text(), nullptr);
   EXPECT_STREQ(missing.hostDetail.text(), "system error 2");
   EXPECT_STREQ(noFolder.hostDetail.text(), "system error 3");
 }

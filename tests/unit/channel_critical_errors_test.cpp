@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "fakes/case_name.h"
 #include "fakes/fake_channel_host.h"
 #include "services/channel/channel.h"
 #include "services/run_error.h"
+#include "support/case_name.h"
 
 namespace korvalix {
 namespace {

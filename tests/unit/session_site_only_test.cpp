@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "e2e/game_files.h"
 #include "fakes/fake_channel_host.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/frame/frame.h"
+#include "support/game_files.h"
 #include "support/patch_program.h"
 
 namespace korvalix {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "fakes/case_name.h"
 #include "services/console/terminal_input_posix.h"
+#include "support/case_name.h"
 
 namespace korvalix::terminal {
 namespace {

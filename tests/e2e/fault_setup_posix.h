@@ -34,7 +34,4 @@ std::optional<std::vector<std::string>> onOwnTmpfs(const std::filesystem::path& 
                                                    const std::filesystem::path& target,
                                                    const std::filesystem::path& pidFile);
 
-// The run-time error report as the program writes it on a stream.
-std::string report(const std::string& text, const std::string& offset);
-
 }  // namespace korvalix::testing

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temporary_folder.h"
+
 namespace korvalix {
 namespace {
 
@@ -19,15 +21,10 @@ namespace fs = std::filesystem;
 
 class PosixHostFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "korvalix-host-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-    std::ofstream(folder / "RR.EXE") << "game";
-  }
-  void TearDown() override { fs::remove_all(folder); }
+  void SetUp() override { std::ofstream(folder / "RR.EXE") << "game"; }
 
-  fs::path folder;
+  testing::TemporaryFolder temporary;
+  const fs::path& folder = temporary.path();
   PosixChannelHost host;
 };
 

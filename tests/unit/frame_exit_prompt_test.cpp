@@ -8,6 +8,7 @@
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/frame/frame.h"
+#include "support/game_files.h"
 #include "support/patch_program.h"
 
 namespace korvalix {
@@ -17,14 +18,11 @@ using testing::FakeChannelHost;
 using testing::FakeScreen;
 using testing::FakeStreams;
 
-constexpr std::size_t SITE = 370160;
-
 // A run on the given screen with RR.EXE unpatched but not writable, answered with Y: the
 // update fails after the dialogue has begun, and the report follows.
 struct FailingRun {
   explicit FailingRun(int columns) : screen(columns, 25, FakeScreen::BLANK) {
-    Text game(SITE + 5, 'g');
-    game.replace(SITE, 5, std::string("\x2D\xE8\x03\x00\x00", 5));
+    const Text game = testing::gameWithSite(testing::UNPATCHED);
     channel.addFile("/GAME/RR.EXE", game, true, false);
     streams.inputIsConsole = streams.outputIsConsole = true;
   }

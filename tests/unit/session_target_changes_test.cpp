@@ -8,35 +8,33 @@
 #include <string>
 #include <vector>
 
-#include "e2e/game_files.h"
-#include "fakes/case_name.h"
 #include "fakes/fake_channel_host.h"
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/channel/channel.h"
 #include "services/frame/frame.h"
 #include "services/run_error.h"
+#include "support/case_name.h"
+#include "support/dialogue.h"
+#include "support/game_files.h"
 #include "support/patch_program.h"
 
 namespace korvalix {
 namespace {
 
+using testing::ANOTHER_VERSION;
 using testing::BANNER;
 using testing::DEFAULTING;
 using testing::FakeChannelHost;
 using testing::FakeStreams;
 using testing::gameFile;
 using testing::PATCHED;
+using testing::report;
 using testing::UNPATCHED;
 using Call = FakeChannelHost::Call;
 
 const Text TARGET = "/GAME/RR.EXE";
 const std::string ASKED = BANNER + "Y\r\n" + DEFAULTING;
-
-std::string report(const std::string& text, const std::string& offset) {
-  return "\r\n" + text + " in line No line number in module TOLMAREK at address 1000:" + offset +
-         "\r\n";
-}
 
 class ProgramOnFakes : public ::testing::Test {
  protected:
@@ -62,7 +60,7 @@ struct Change {
 };
 void PrintTo(const Change& given, std::ostream* out) { *out << given.what; }
 
-const std::string FOREIGN = gameFile(400000, "\x2D\xE8\x03\x00\x01");
+const std::string FOREIGN = gameFile(400000, ANOTHER_VERSION);
 const std::string ORIGINAL = gameFile(400000, UNPATCHED);
 
 const std::vector<Change> CHANGES = {

@@ -8,6 +8,7 @@
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/frame/frame.h"
+#include "support/game_files.h"
 #include "support/patch_program.h"
 
 namespace korvalix {
@@ -17,7 +18,6 @@ using testing::FakeChannelHost;
 using testing::FakeScreen;
 using testing::FakeStreams;
 
-constexpr std::size_t SITE = 370160;
 const std::string PROMPT = "Hit any key to return to system";
 
 class ClosingWindow : public FakeStreams {
@@ -48,8 +48,7 @@ TEST(WindowClosesAtEnd, EveryEndWaitsForOneKey) {
     streams.inputIsConsole = streams.outputIsConsole = true;
     FakeScreen screen(80, 25, FakeScreen::BLANK);
     FakeChannelHost channel;
-    Text game(SITE + 5, 'g');
-    game.replace(SITE, 5, std::string("\x2D\xE8\x03\x00\x00", 5));
+    const Text game = testing::gameWithSite(testing::UNPATCHED);
     channel.addFile("/GAME/RR.EXE", game, true, given.writable);
     screen.typedKeys = {'y'};
     screen.laterKeys = {'\0', 'n'};
