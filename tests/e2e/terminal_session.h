@@ -34,6 +34,9 @@ class TerminalSession {
   bool started() const { return started_; }
   // One key by its tmux name ("y", "Escape", "Up", "F1", "M-n", "C-c"), sent on its own.
   void sendKey(const std::string& key);
+  // Keys sent in one go, as a terminal sends what is typed or pasted quickly; a word that names
+  // no key is sent as its characters ("echo hello").
+  void sendKeys(const std::vector<std::string>& keys);
   // The pane's rows as text, trailing blanks dropped.
   std::vector<std::string> rows() const;
   std::string screen() const;
@@ -52,6 +55,14 @@ class TerminalSession {
   std::filesystem::path socket_;
   bool started_ = false;
 };
+
+// The word as one word of a shell command line, whatever it holds.
+std::string quoted(const std::string& word);
+
+// The process's state as the system shows it ('T' while stopped), '?' when it is gone.
+char processState(pid_t pid);
+// Whether a signal sent to the process still waits to be taken.
+bool signalPending(pid_t pid, int signal);
 
 // Runs a command with no standard input and gives its standard output; `status` gets the exit
 // status (-1 when it did not exit). A command that leaves a server behind (which would hold the

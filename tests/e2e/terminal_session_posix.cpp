@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -83,6 +84,32 @@ std::string runCommand(const std::vector<std::string>& arguments, int* status,
   return output;
 }
 
+std::string quoted(const std::string& word) {
+  std::string result = "'";
+  for (char c : word) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return result + "'";
+}
+
+char processState(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::stringstream stat;
+  stat << file.rdbuf();
+  const std::string text = stat.str();
+  const std::size_t end = text.rfind(')');
+  return end == std::string::npos || end + 2 >= text.size() ? '?' : text[end + 2];
+}
+
+bool signalPending(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const unsigned long long bit = 1ULL << (signal - 1);
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+      if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0) return true;
+    }
+  }
+  return false;
+}
+
 bool TerminalSession::available() {
   int status = -1;
   runCommand({"tmux", "-V"}, &status);
@@ -112,6 +139,12 @@ std::string TerminalSession::tmux(std::vector<std::string> arguments) const {
 }
 
 void TerminalSession::sendKey(const std::string& key) { tmux({"send-keys", key}); }
+
+void TerminalSession::sendKeys(const std::vector<std::string>& keys) {
+  std::vector<std::string> arguments = {"send-keys"};
+  arguments.insert(arguments.end(), keys.begin(), keys.end());
+  tmux(arguments);
+}
 
 std::string TerminalSession::screen() const { return tmux({"capture-pane", "-p"}); }
 

@@ -48,12 +48,6 @@ const AtWait CASES[] = {
     {"hang-up at the key prompt", Wait::KeyPrompt, SIGHUP},
 };
 
-std::string quoted(const std::string& word) {
-  std::string result = "'";
-  for (char c : word) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return result + "'";
-}
-
 class TerminalSignals : public ::testing::TestWithParam<AtWait> {
  protected:
   void SetUp() override {

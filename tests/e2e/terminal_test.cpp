@@ -31,24 +31,13 @@ const std::vector<std::string> NO_ANSWERS = {
     "Up",  "Down", "Left", "Right",    "Home", "End", "PPage", "NPage",  "IC",  "DC",    "F1", "F5",
     "F12", "M-n",  "M-y",  "M-Escape", "C-c",  "C-z", "C-s",   "BSpace", "Tab", "Enter", "q"};
 
-std::string quoted(const std::string& word) {
-  std::string result = "'";
-  for (char c : word) {
-    if (c == '\'') {
-      result += "'\\''";
-    } else {
-      result += c;
-    }
-  }
-  return result + "'";
-}
-
 struct Start {
   int columns = 80;
   int rows = 25;
   std::vector<std::string> arguments;
   std::string before;     // shell lines run in the pane before the program
   std::string redirects;  // after the program's words, as a shell writes them
+  std::string after;      // shell lines run after the program, before its status is kept
   bool unprivileged = false;
 };
 
@@ -83,8 +72,10 @@ class Terminal : public ::testing::Test {
     script += "stty -g > modes.before\n" + given.before + "\n";
     script += "sh -c 'echo $$ > pid; exec " + launcher + "\"$@\"' korvalix " + words + " " +
               given.redirects + "\n";
-    script += "echo $? > status.new\nstty -g > modes.after\nmv status.new status\n";
+    script += "echo $? > status.new\nstty -g > modes.after\n" + given.after + "\n";
+    script += "mv status.new status\n";
     script += "exec sleep 600\n";
+    rowsOfPane = given.rows;
     session = std::make_unique<TerminalSession>(folder->path(), given.columns, given.rows, script);
     ASSERT_TRUE(session->started());
   }
@@ -327,27 +318,21 @@ TEST_F(Terminal, SignalsThatEndTheProgramPutTheTerminalBackFirst) {
   }
 }
 
-TEST_F(Terminal, AStopPutsTheTerminalBackAndTheContinueTakesItOverAgain) {
+// Started straight by a terminal (as tmux, xterm -e or ssh -t do), the program's process group
+// is orphaned and the system drops the stop it passes on once the terminal is put back: the
+// terminal is the program's again at once, and single keys go on answering.
+TEST_F(Terminal, AStopThatDoesNotStopLeavesTheTerminalTakenOver) {
   start({});
   ASSERT_TRUE(waitForText(PROMPT));
   const pid_t program = programPid();
-  const std::string before = readFile(at("modes.before"));
-
   ASSERT_EQ(::kill(program, SIGTSTP), 0);
+  EXPECT_TRUE(TerminalSession::waitFor([&] { return !signalPending(program, SIGTSTP); }));
   EXPECT_TRUE(TerminalSession::waitFor([&] {
     const PaneCursor cursor = session->cursor();
-    return cursor.visible && cursor.regionBottom == 24 && session->terminalModes() == before;
-  })) << "not put back while stopped";
-  ASSERT_EQ(::kill(program, SIGCONT), 0);
-  EXPECT_TRUE(TerminalSession::waitFor([&] {
-    const PaneCursor cursor = session->cursor();
-    return !cursor.visible && cursor.regionBottom == 23 && session->terminalModes() != before;
+    return !cursor.visible && cursor.regionBottom == 23 &&
+           session->terminalModes() != readFile(at("modes.before"));
   })) << "not taken over again";
-
-  // A stop that cannot be caught: the continue takes the terminal over all the same.
-  ASSERT_EQ(::kill(program, SIGSTOP), 0);
-  ASSERT_EQ(::kill(program, SIGCONT), 0);
-  EXPECT_TRUE(TerminalSession::waitFor([&] { return !session->cursor().visible; }));
+  EXPECT_NE(processState(program), 'T');
 
   session->sendKey("n");
   EXPECT_EQ(exitStatus(), 0);
@@ -369,6 +354,86 @@ TEST_F(Terminal, WithOutputRedirectedTheScreenIsNeverTouched) {
   EXPECT_EQ(readFile(at("out")),
             BANNER + "Y\r\n" + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n");
   for (const std::string& row : session->rows()) EXPECT_EQ(row, "");
+  expectTerminalAsFound();
+}
+
+// The PC keeps keys that the program does not read in its keyboard buffer for the next
+// program; here the shell gets them.
+TEST_F(Terminal, KeysTypedAfterTheAnswerAreLeftForTheShell) {
+  Start given;
+  given.after = "head -c 11 > typed";
+  start(given);
+  ASSERT_TRUE(waitForText(PROMPT));
+  session->sendKeys({"y", "echo hello", "Enter"});
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(readFile(at("typed")), "echo hello\r");
+  EXPECT_NE(session->screen().find(PROMPT + " Y"), std::string::npos);
+  expectTerminalAsFound();
+}
+
+// A terminal taller than the console's 255 rows: the dialogue starts below the command all the
+// same, writes over nothing, and the row below it stays blank.
+TEST_F(Terminal, OnATerminalTallerThan255RowsTheDialogueStartsBelowTheCommand) {
+  struct Case {
+    std::string before;
+    std::size_t lines;    // the lines before the dialogue
+    int lastTextAreaRow;  // counted from 0, as tmux counts
+  };
+  for (const Case& given : {Case{"seq 1 280", 280, 298}, Case{"echo 1", 1, 254}}) {
+    freshRun();
+    Start tall;
+    tall.rows = 300;
+    tall.before = given.before;
+    start(tall);
+    ASSERT_TRUE(waitForText(PROMPT));
+    EXPECT_FALSE(session->cursor().visible);
+    EXPECT_EQ(session->cursor().regionBottom, given.lastTextAreaRow);
+    session->sendKey("y");
+    EXPECT_EQ(exitStatus(), 0);
+    std::vector<std::string> expected;
+    for (std::size_t line = 1; line <= given.lines; ++line)
+      expected.push_back(std::to_string(line));
+    for (const std::string& line :
+         {std::string(), TITLE, CREDIT, std::string(), PROMPT + " Y", DEFAULT_NAME,
+          std::string("RR.EXE not found."), std::string("Patch not applied.")}) {
+      expected.push_back(line);
+    }
+    expected.push_back("");
+    EXPECT_EQ(firstRows(session->rows(), expected.size()), expected) << given.before;
+    EXPECT_EQ(session->cursor().row, static_cast<int>(expected.size()) - 1);
+    expectTerminalAsFound();
+  }
+}
+
+// A cursor position that the user's own program saved (ESC 7) is still there after the run.
+TEST_F(Terminal, TheCursorPositionTheUserSavedIsKept) {
+  Start given;
+  given.before = "printf 'abc\\033%s\\n' 7";
+  given.after = "printf '\\033%sX' 8";
+  start(given);
+  ASSERT_TRUE(waitForText(PROMPT));
+  session->sendKey("y");
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(session->rows().at(0), "abcX");
+  EXPECT_EQ(session->rows().at(5), PROMPT + " Y");
+}
+
+// With standard input redirected the keys on the terminal are the shell's: the cursor question
+// leaves those typed ahead of it where they are.
+TEST_F(Terminal, WithInputRedirectedKeysTypedAheadAreLeftForTheShell) {
+  writeFile(at("keys"), "y");
+  Start given;
+  given.before = "touch ready; while [ ! -e go ]; do sleep 0.05; done";
+  given.redirects = "< keys";
+  given.after = "head -c 5 > typed";
+  start(given);
+  ASSERT_TRUE(TerminalSession::waitFor([&] { return fs::exists(at("ready")); }));
+  session->sendKeys({"hello"});
+  ASSERT_TRUE(waitForText("hello"));  // the terminal has it: it echoes it
+  writeFile(at("go"), "");
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(readFile(at("typed")), "hello");
+  EXPECT_NE(session->screen().find(PROMPT + " Y"), std::string::npos);
   expectTerminalAsFound();
 }
 

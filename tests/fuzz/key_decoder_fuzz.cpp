@@ -1,7 +1,8 @@
 // Any bytes from a terminal: they come apart into keys, each taking at least one byte and
 // never more than a key's longest sequence; a key decided on never changes when more bytes
-// follow; Esc is 1Bh only alone, and every longer key that begins with Esc is 00h. A cursor
-// position report is found only where one stands.
+// follow; Esc is 1Bh only alone, and every longer key that begins with Esc is 00h. Read as the
+// answers to the cursor question, the bytes lose nothing but the answers themselves: the rest
+// is keys, in order.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -18,16 +19,39 @@ constexpr std::size_t LONGEST_KEY = 34;
 
 bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
-void checkPositionReport(std::string_view bytes) {
-  const auto report = terminal::findPositionReport(bytes);
-  if (!report) return;
-  check(report->begin < report->end && report->end <= bytes.size());
-  const std::string_view found = bytes.substr(report->begin, report->end - report->begin);
-  check(found.size() >= 6 && found[0] == ESCAPE && found[1] == '[' && found.back() == 'R');
-  const std::size_t semicolon = found.find(';');
-  check(semicolon != std::string_view::npos && semicolon > 2 && semicolon + 2 < found.size());
-  for (std::size_t i = 2; i + 1 < found.size(); ++i) check(i == semicolon || isDigit(found[i]));
-  check(report->row >= 0 && report->column >= 0);
+void checkAnswers(std::string_view bytes) {
+  terminal::ReplyScanner scanner;
+  std::size_t answerEnd = 0;
+  while (answerEnd < bytes.size() && !scanner.take(bytes[answerEnd])) ++answerEnd;
+  if (answerEnd < bytes.size()) ++answerEnd;  // the byte that ended the answers
+  for (std::size_t i = answerEnd; i < bytes.size(); ++i) scanner.take(bytes[i]);
+  scanner.finish();
+
+  // The keys are the bytes with one run taken out, which ends where the answers did.
+  const std::string& keys = scanner.keys();
+  const std::size_t after = bytes.size() - answerEnd;
+  check(keys.size() >= after && keys.size() <= bytes.size());
+  const std::size_t before = keys.size() - after;
+  check(before <= answerEnd);
+  check(bytes.substr(0, before) == std::string_view(keys).substr(0, before));
+  check(bytes.substr(answerEnd) == std::string_view(keys).substr(before));
+  const std::string_view removed = bytes.substr(before, answerEnd - before);
+  const auto& position = scanner.position();
+  if (scanner.answered()) {
+    check(removed.size() >= 4 && removed.back() == 'c');
+  } else {
+    check(removed.empty() == !position.has_value());
+  }
+  if (!removed.empty()) check(removed[0] == ESCAPE && removed[1] == '[');
+  if (position) {
+    // The removed run starts with the position answer, digits on either side of a semicolon.
+    const std::size_t end = removed.find('R');
+    check(end != std::string_view::npos);
+    const std::size_t semicolon = removed.find(';');
+    check(semicolon > 2 && semicolon + 1 < end);
+    for (std::size_t i = 2; i < end; ++i) check(i == semicolon || isDigit(removed[i]));
+    check(position->row >= 0 && position->column >= 0);
+  }
 }
 
 }  // namespace
@@ -55,6 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     rest.remove_prefix(quiet.length);
   }
-  fuzzing::checkPositionReport(all);
+  fuzzing::checkAnswers(all);
   return 0;
 }

@@ -1,17 +1,25 @@
 // The terminal host on a real pseudo-terminal: the cursor question at start, raw keys and the
-// quiet that ends Esc, the modes given back exactly, and a terminal that goes away.
+// quiet that ends Esc, the modes given back exactly, and a terminal that goes away, stops
+// reading, or is left by a fault with no stack to spare.
 #include "services/console/screen_host_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "services/run_error.h"
 
@@ -41,6 +49,64 @@ class PseudoTerminal : public ::testing::Test {
   void type(const std::string& bytes) {
     ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
+  // Reads what the program sends until it holds `wanted` (or a generous time has passed).
+  std::string sentUntil(const std::string& wanted) {
+    std::string bytes;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    char buffer[512];
+    while (bytes.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd ready{master, POLLIN, 0};
+      if (::poll(&ready, 1, 100) <= 0) continue;
+      const ssize_t got = ::read(master, buffer, sizeof buffer);
+      if (got <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+  }
+  // What waits in the terminal's input for whatever reads it next, a line not yet ended
+  // included.
+  std::string waitingInput() {
+    termios modes{};
+    ::tcgetattr(terminal, &modes);
+    termios reading = modes;
+    reading.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    reading.c_cc[VMIN] = 0;
+    reading.c_cc[VTIME] = 0;
+    ::tcsetattr(terminal, TCSANOW, &reading);
+    std::string bytes;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::tcsetattr(terminal, TCSANOW, &modes);
+    return bytes;
+  }
+  // Runs `body` in a child process whose controlling terminal is the pseudo-terminal, with no
+  // core file; gives its wait status. A child still there after the time is killed, and the
+  // status says so (killed by SIGKILL).
+  int inChild(const std::function<void()>& body, const std::function<void(pid_t)>& meanwhile = {}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      ::setsid();
+      ::ioctl(terminal, TIOCSCTTY, 0);
+      body();
+      ::_exit(0);
+    }
+    if (meanwhile) meanwhile(child);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status;
+  }
   // What the program has sent to the terminal so far.
   std::string sent() {
     std::string bytes;
@@ -62,7 +128,7 @@ class PseudoTerminal : public ::testing::Test {
 TEST_F(PseudoTerminal, TheCursorQuestionIsAnsweredAndKeysTypedMeanwhileAreKept) {
   PosixScreenHost host(terminal, terminal);
   host.takeKeyboard();
-  type("y\x1B[5;10R\x1B[A");
+  type("y\x1B[5;10R\x1B[?62;22c\x1B[A");
   const ScreenStock stock = host.takeStock();
   EXPECT_TRUE(stock.sizeKnown);
   EXPECT_EQ(stock.columns, 80);
@@ -70,7 +136,7 @@ TEST_F(PseudoTerminal, TheCursorQuestionIsAnsweredAndKeysTypedMeanwhileAreKept) 
   ASSERT_TRUE(stock.cursorKnown);
   EXPECT_EQ(stock.cursorRow, 5);
   EXPECT_EQ(stock.cursorColumn, 10);
-  EXPECT_EQ(sent(), "\x1B[6n");  // the question, and nothing else on the screen
+  EXPECT_EQ(sent(), "\x1B[6n\x1B[c");  // the questions, and nothing else on the screen
   EXPECT_EQ(host.readKey(), 'y');
   EXPECT_EQ(host.readKey(), '\0');
   host.giveBackTerminal();
@@ -159,6 +225,195 @@ TEST_F(PseudoTerminal, AKeyboardThatHasGoneEndsTheInputInsteadOfWaiting) {
     } catch (const RunError& error) {
       EXPECT_EQ(error.code(), INPUT_PAST_END_OF_FILE);
     }
+  }
+}
+
+// Where standard input is not the keyboard, the terminal's input belongs to whatever reads it
+// after the program (the shell): the question takes its answers out of it and nothing else.
+TEST_F(PseudoTerminal, WithInputRedirectedTheQuestionTakesNothingButItsAnswers) {
+  struct Case {
+    const char* what;
+    bool typedBefore;  // else typed while the question waits
+    bool positionKnown;
+  };
+  for (const Case& given : {Case{"typed before the question", true, false},
+                            Case{"typed during the question", false, true}}) {
+    int results[2];
+    ASSERT_EQ(::pipe(results), 0);
+    if (given.typedBefore) type("hello");
+    const int status = inChild(
+        [&] {
+          const int notTheKeyboard = ::open("/dev/null", O_RDONLY);
+          PosixScreenHost host(notTheKeyboard, terminal);
+          const ScreenStock stock = host.takeStock();
+          std::string result = "unknown";
+          if (stock.cursorKnown) {
+            result = std::to_string(stock.cursorRow);
+            result += ',';
+            result += std::to_string(stock.cursorColumn);
+          }
+          result += '|';
+          result += waitingInput();
+          (void)::write(results[1], result.data(), result.size());
+        },
+        [&](pid_t) {
+          if (given.typedBefore) return;
+          sentUntil("\x1B[6n");
+          type("hello\x1B[7;3R\x1B[?1;2c");
+        });
+    ::close(results[1]);
+    char buffer[256];
+    const ssize_t got = ::read(results[0], buffer, sizeof buffer);
+    ::close(results[0]);
+    EXPECT_TRUE(WIFEXITED(status)) << given.what;
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0),
+              std::string(given.positionKnown ? "7,3" : "unknown") + "|hello")
+        << given.what;
+    waitingInput();
+    sent();
+  }
+}
+
+// A key whose bytes look like a position answer (Shift-F3) is a key; the answer is the one that
+// the attributes answer follows, and a terminal that gives only that one is not waited for.
+TEST_F(PseudoTerminal, TheAnswerIsTheOneBeforeTheAttributesAndKeysLookingLikeItAreKeys) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    bool known;
+    int row, column;
+    std::string keys;  // what readKey gives before the final 'z'
+  };
+  for (const Case& given : {
+           Case{"shift f3 before the answer", "\x1B[1;2R\x1B[5;10R\x1B[?62;22c", true, 5, 10,
+                std::string(1, '\0')},
+           Case{"keys around shift f3", "y\x1B[1;2Rn\x1B[12;1R\x1B[?1;2c", true, 12, 1,
+                std::string("y\0n", 3)},
+           Case{"shift f3 and no position answer", "\x1B[1;2Ry\x1B[?6c", false, 0, 0,
+                std::string("\0y", 2)},
+           Case{"no position answer", "\x1B[?1;2c", false, 0, 0, ""},
+       }) {
+    PosixScreenHost host(terminal, terminal);
+    host.takeKeyboard();
+    type(given.typed);
+    const ScreenStock stock = host.takeStock();
+    EXPECT_EQ(sent(), "\x1B[6n\x1B[c") << given.what;
+    ASSERT_EQ(stock.cursorKnown, given.known) << given.what;
+    if (given.known) {
+      EXPECT_EQ(stock.cursorRow, given.row) << given.what;
+      EXPECT_EQ(stock.cursorColumn, given.column) << given.what;
+    }
+    type("z");
+    std::string keys;
+    for (char key = host.readKey(); key != 'z'; key = host.readKey()) keys += key;
+    EXPECT_EQ(keys, given.keys) << given.what;
+    host.giveBackTerminal();
+  }
+}
+
+// The PC leaves the keys a program does not read in its keyboard buffer, for the next program.
+TEST_F(PseudoTerminal, KeysTypedBeyondTheAnswerStayForWhateverReadsNext) {
+  PosixScreenHost host(terminal, terminal);
+  host.takeKeyboard();
+  type("yecho hello\r");
+  EXPECT_EQ(host.readKey(), 'y');
+  host.giveBackTerminal();
+  EXPECT_EQ(waitingInput(), "echo hello\r");
+}
+
+// Megabytes pasted while the question waits are keys like any others: each costs the same
+// however many wait behind it.
+TEST_F(PseudoTerminal, ABurstOfKeysDuringTheQuestionDoesNotStall) {
+  constexpr std::size_t BURST = std::size_t{2} << 20;
+  PosixScreenHost host(terminal, terminal);
+  host.takeKeyboard();
+  std::thread typist([&] {
+    sentUntil("\x1B[6n");
+    std::string keys(BURST, 'x');
+    keys += "\x1B[4;2R\x1B[?1;2cn";
+    // Never blocked for good: a host that stops reading fails the test instead of hanging it.
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    for (std::string_view rest = keys; !rest.empty();) {
+      const ssize_t wrote = ::write(master, rest.data(), rest.size());
+      if (wrote > 0) {
+        rest.remove_prefix(static_cast<std::size_t>(wrote));
+        continue;
+      }
+      if (std::chrono::steady_clock::now() > giveUp) break;
+      pollfd room{master, POLLOUT, 0};
+      ::poll(&room, 1, 100);
+    }
+  });
+  const ScreenStock stock = host.takeStock();
+  // Only a guard against a stall: a sound host takes a small part of this.
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::size_t burst = 0;
+  char key = host.readKey();
+  for (; key == 'x' && std::chrono::steady_clock::now() < guard; key = host.readKey()) ++burst;
+  typist.join();
+  EXPECT_TRUE(stock.cursorKnown);
+  EXPECT_EQ(stock.cursorRow, 4);
+  EXPECT_EQ(burst, BURST);
+  EXPECT_EQ(key, 'n');
+  host.giveBackTerminal();
+}
+
+// A fault that leaves no stack to spare (the stack has run out) still puts the terminal back
+// before the program ends.
+[[gnu::noinline]] int deeper(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  return depth >= 0 ? deeper(depth + 1) + frame[0] : 0;
+}
+
+TEST_F(PseudoTerminal, AFaultWithTheStackUsedUpStillGivesTheTerminalBack) {
+  const int status = inChild([&] {
+    // A handler of the sanitizers' own would take the fault first.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigaction(SIGSEGV, &byDefault, nullptr);
+    PosixScreenHost host(terminal, terminal);
+    host.takeKeyboard();
+    host.showGlyphs(1, 1, "taken");
+    (void)deeper(0);
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+  termios after{};
+  ASSERT_EQ(::tcgetattr(terminal, &after), 0);
+  EXPECT_EQ(after.c_lflag, modesAtStart.c_lflag);
+  EXPECT_NE(sent().find("\x1B[?25h"), std::string::npos);
+}
+
+// A terminal that has stopped reading holds a write for as long as it likes; a signal that ends
+// the program still ends it, and what can be put back without the terminal reading is.
+TEST_F(PseudoTerminal, ASignalEndsTheProgramWhileAWriteWaitsForTheTerminal) {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    const int status = inChild(
+        [&] {
+          PosixScreenHost host(terminal, terminal);
+          host.takeKeyboard();
+          const std::string line(80, 'a');
+          for (;;) host.showGlyphs(1, 1, line);
+        },
+        [&](pid_t child) {
+          // Blocked: asleep, and the only wait is the write.
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+          for (;;) {
+            std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+            std::string pid, name, state;
+            stat >> pid >> name >> state;
+            if (state == "S" || std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          ::kill(child, signal);
+        });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
+    termios after{};
+    ASSERT_EQ(::tcgetattr(terminal, &after), 0);
+    EXPECT_EQ(after.c_lflag, modesAtStart.c_lflag) << signal;
+    ::tcflush(terminal, TCIOFLUSH);
+    sent();
   }
 }
 

@@ -111,36 +111,68 @@ TEST(KeyDecoding, ABurstOfKeysComesApartInOrder) {
   EXPECT_EQ(keys, std::string("\0y\0\x82\0\x08\x1B", 7));
 }
 
-struct ReportCase {
+struct AnswerCase {
   const char* what;
   std::string bytes;
-  bool found;
+  bool answered;  // the attributes answer came
+  bool known;
   int row, column;
-  std::size_t begin, end;
+  std::string keys;
 };
 
-class PositionReports : public ::testing::TestWithParam<ReportCase> {};
+class CursorQuestionAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
-TEST_P(PositionReports, AreFoundAmongTypedKeys) {
-  const ReportCase& given = GetParam();
-  const auto report = findPositionReport(given.bytes);
-  ASSERT_EQ(report.has_value(), given.found);
-  if (!report) return;
-  EXPECT_EQ(report->row, given.row);
-  EXPECT_EQ(report->column, given.column);
-  EXPECT_EQ(report->begin, given.begin);
-  EXPECT_EQ(report->end, given.end);
+TEST_P(CursorQuestionAnswers, AreToldFromTypedKeys) {
+  const AnswerCase& given = GetParam();
+  ReplyScanner scanner;
+  for (char byte : given.bytes) scanner.take(byte);
+  scanner.finish();
+  EXPECT_EQ(scanner.answered(), given.answered);
+  ASSERT_EQ(scanner.position().has_value(), given.known);
+  if (given.known) {
+    EXPECT_EQ(scanner.position()->row, given.row);
+    EXPECT_EQ(scanner.position()->column, given.column);
+  }
+  EXPECT_EQ(scanner.keys(), given.keys);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, PositionReports,
-    ::testing::Values(ReportCase{"alone", "\x1B[12;1R", true, 12, 1, 0, 7},
-                      ReportCase{"after keys", "y\x1B[A\x1B[25;80R", true, 25, 80, 4, 12},
-                      ReportCase{"before keys", "\x1B[3;40Rn", true, 3, 40, 0, 7},
-                      ReportCase{"not yet whole", "\x1B[12;", false, 0, 0, 0, 0},
-                      ReportCase{"a key, not a report", "\x1B[1;5C", false, 0, 0, 0, 0},
-                      ReportCase{"numbers missing", "\x1B[;R", false, 0, 0, 0, 0}),
+    Table, CursorQuestionAnswers,
+    ::testing::Values(
+        AnswerCase{"both answers", "\x1B[12;1R\x1B[?1;2c", true, true, 12, 1, ""},
+        AnswerCase{"keys before", "y\x1B[A\x1B[25;80R\x1B[?62;22c", true, true, 25, 80, "y\x1B[A"},
+        AnswerCase{"keys after", "\x1B[3;40R\x1B[?6cn\x1B[1;2R", true, true, 3, 40, "n\x1B[1;2R"},
+        AnswerCase{"shift f3 before the answer", "\x1B[1;2R\x1B[5;10R\x1B[?6c", true, true, 5, 10,
+                   "\x1B[1;2R"},
+        AnswerCase{"shift f3 and no position answer", "\x1B[1;2Ry\x1B[?6c", true, false, 0, 0,
+                   "\x1B[1;2Ry"},
+        AnswerCase{"attributes only", "\x1B[?1;2c", true, false, 0, 0, ""},
+        AnswerCase{"no attributes", "\x1B[12;5R", false, true, 12, 5, ""},
+        AnswerCase{"nothing whole", "\x1B[12;", false, false, 0, 0, "\x1B[12;"},
+        AnswerCase{"a key, not an answer", "\x1B[1;5C", false, false, 0, 0, "\x1B[1;5C"},
+        AnswerCase{"numbers missing", "\x1B[;R\x1B[?6c", true, false, 0, 0, "\x1B[;R"},
+        AnswerCase{"esc before the answer", "\x1B\x1B[2;2R\x1B[?6c", true, true, 2, 2, "\x1B"},
+        AnswerCase{"a control in a sequence", "\x1B[1\x03\x1B[4;4R\x1B[?6c", true, true, 4, 4,
+                   "\x1B[1\x03"},
+        AnswerCase{"the other attributes answer is a key", "\x1B[>1;2c\x1B[3;3R\x1B[?6c", true,
+                   true, 3, 3, "\x1B[>1;2c"}),
     [](const auto& info) { return testing::caseName(info.param.what); });
+
+TEST(PendingKeys, KeysComeOffTheFrontInOrderWhateverWaitsBehind) {
+  PendingKeys keys;
+  std::string typed;
+  for (int i = 0; i < 20000; ++i) typed += static_cast<char>('a' + i % 26);
+  keys.append(typed);
+  std::string taken;
+  while (!keys.empty()) {
+    taken += keys.bytes().front();
+    keys.drop(1);
+    if (taken.size() == 10000) keys.append('!');
+  }
+  EXPECT_EQ(taken, typed + "!");
+  keys.drop(5);  // nothing left to drop
+  EXPECT_TRUE(keys.empty());
+}
 
 }  // namespace
 }  // namespace korvalix::terminal

@@ -70,20 +70,19 @@ TEST(Glyphs, EveryPictureTypedAsAKeyGivesItsByteBack) {
   }
 }
 
-TEST(Glyphs, TheGiveBackSequenceLeavesTheCursorWhereItStands) {
-  // Resetting the region homes the cursor: it must come between a save and a restore.
-  const std::size_t save = GIVE_BACK.find(SAVE_CURSOR);
-  const std::size_t reset = GIVE_BACK.find("\x1B[r");
-  const std::size_t restore = GIVE_BACK.find(RESTORE_CURSOR);
-  ASSERT_NE(reset, std::string_view::npos);
-  EXPECT_LT(save, reset);
-  EXPECT_LT(reset, restore);
+// The give-back puts the cursor where it knows it to be, never by saving and restoring it: a
+// position that the user's own program saved stays saved.
+TEST(GiveBack, PlacesTheCursorAfterTheRegionIsResetAndSavesNothing) {
+  char bytes[GIVE_BACK_LIMIT];
+  const std::string placed(bytes, putGiveBack(bytes, 23, 255));
+  EXPECT_EQ(placed, "\x1B[r\x1B[23;255H\x1B[0m\x1B[?7h\x1B[?25h");
+  const std::string unknown(bytes, putGiveBack(bytes, 0, 0));
+  EXPECT_EQ(unknown, "\x1B[r\x1B[0m\x1B[?7h\x1B[?25h");
+  const std::string widest(bytes, putGiveBack(bytes, 2147483647, 2147483647));
+  EXPECT_LE(widest.size(), GIVE_BACK_LIMIT);
   std::string region;
   appendScrollingRegion(region, 1, 24);
-  EXPECT_EQ(region,
-            "\x1B"
-            "7\x1B[1;24r\x1B"
-            "8");
+  EXPECT_EQ(region, "\x1B[1;24r");
 }
 
 }  // namespace

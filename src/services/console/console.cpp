@@ -32,11 +32,13 @@ void Console::initConsole() {
 }
 
 void Console::printText(std::string_view text) {
+  followScreenAfterStop();
   writeText(text);
   keepCursorInStep();
 }
 
 void Console::printLine(std::string_view text) {
+  followScreenAfterStop();
   writeText(text);
   putByte(LINE_END);
   keepCursorInStep();
@@ -101,6 +103,10 @@ Text Console::readKey() {
 // The cursor comes back where the output stopped, in the shape it had; then the host puts back
 // whatever else the run changed on the terminal.
 void Console::restoreConsole() {
+  followScreenAfterStop();
+  // The row the cursor stands on after a stop may be the last: it moves up first, as it would
+  // for output, and the prompt that follows goes where the output would have.
+  if (state_.cursorHidden && state_.pendingScroll) beginScreenOutput();
   if (state_.cursorHidden) {
     screen_.placeCursor(state_.cursorRow, state_.cursorColumn);
     screen_.setCursorShape(state_.savedCursorShape);

@@ -67,6 +67,8 @@ class Console {
   void advanceStreamColumn(int to);
 
   void takeOverScreen();
+  void startOutputAt(const ScreenStock& stock);
+  void followScreenAfterStop();
   void putScreenText(std::string_view text);
   void putScreenControl(char byte);
   void beginScreenOutput();

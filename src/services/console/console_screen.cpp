@@ -1,6 +1,7 @@
 // The screen route: the console's own cursor, the glyph rule, the control bytes and the line
 // ends, over the host's video operations.
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "services/console/console.h"
@@ -33,8 +34,7 @@ bool isScreenControl(char byte) {
 
 }  // namespace
 
-// The screen is taken as it stands: nothing is cleared or drawn. A cursor on the last row owes
-// one scroll, paid at the first output, so that the last row stays out of the text area.
+// The screen is taken as it stands: nothing is cleared or drawn.
 void Console::takeOverScreen() {
   const ScreenStock stock = screen_.takeStock();
   int columns = DEFAULT_SCREEN_WIDTH;
@@ -46,22 +46,35 @@ void Console::takeOverScreen() {
   }
   state_.screenWidth = static_cast<std::uint8_t>(columns);
   state_.screenRows = static_cast<std::uint8_t>(rows);
-  int row = rows;
-  int column = 1;
-  if (stock.cursorKnown) {
-    row = std::clamp(stock.cursorRow, 1, rows);
-    column = std::clamp(stock.cursorColumn, 1, columns);
-  }
-  if (row == rows) {
-    row = rows - 1;
-    state_.pendingScroll = true;
-  }
-  state_.cursorRow = static_cast<std::uint8_t>(row);
-  state_.cursorColumn = static_cast<std::uint16_t>(column);
+  startOutputAt(stock);
   state_.savedCursorShape = stock.cursorShape;
   if (stock.cursorShape.startLine > stock.cursorShape.endLine) {
     state_.savedCursorShape = UNDERLINE_CURSOR;
   }
+}
+
+// The output goes on where the cursor stands (on the last row where that is not known); a
+// cursor on the last row owes one scroll, paid at the next output, so that the last row stays
+// out of the text area.
+void Console::startOutputAt(const ScreenStock& stock) {
+  const int rows = state_.screenRows;
+  int row = rows;
+  int column = 1;
+  if (stock.cursorKnown) {
+    row = std::clamp(stock.cursorRow, 1, rows);
+    column = std::clamp(stock.cursorColumn, 1, static_cast<int>(state_.screenWidth));
+  }
+  state_.pendingScroll = row == rows;
+  if (state_.pendingScroll) row = rows - 1;
+  state_.cursorRow = static_cast<std::uint8_t>(row);
+  state_.cursorColumn = static_cast<std::uint16_t>(column);
+}
+
+// A stop hands the terminal to the shell, which writes its lines and moves the cursor: after
+// one, the output goes on from where the cursor stands then, by the start's rules.
+void Console::followScreenAfterStop() {
+  if (state_.outputRoute != OutputRoute::ScreenOutput) return;
+  if (const std::optional<ScreenStock> stock = screen_.stockAfterStop()) startOutputAt(*stock);
 }
 
 void Console::putScreenText(std::string_view text) {
@@ -78,13 +91,14 @@ void Console::putScreenText(std::string_view text) {
   }
 }
 
-// The first screen output pays the owed scroll and hides the cursor until the end.
+// The first screen output (and the first after a stop) pays the owed scroll; the first hides
+// the cursor until the end.
 void Console::beginScreenOutput() {
-  if (state_.cursorHidden) return;
   if (state_.pendingScroll) {
     screen_.scrollTextArea(state_.viewTop, state_.viewBottom);
     state_.pendingScroll = false;
   }
+  if (state_.cursorHidden) return;
   screen_.hideCursor();
   screen_.placeCursor(state_.cursorRow, state_.cursorColumn);
   state_.cursorHidden = true;
@@ -184,6 +198,7 @@ void Console::keepCursorInStep() {
 }
 
 void Console::showReportText(std::string_view bytes) {
+  followScreenAfterStop();
   while (!bytes.empty()) {
     const std::size_t length = std::min(bytes.find_first_of("\r\n"), bytes.size());
     if (length > 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace korvalix {
@@ -34,6 +35,11 @@ class ScreenHost {
   // The screen's size, the cursor's position and its shape, as the screen stands at start.
   // Nothing on the screen changes.
   virtual ScreenStock takeStock() = 0;
+  // Where the cursor stands after the run was stopped and went on (the terminal was someone
+  // else's meanwhile, who may have written on it), learned as takeStock learns it; only the
+  // cursor is filled in. Nothing when there was no stop since the last call, and on a host
+  // whose screen nothing else uses while the run waits.
+  virtual std::optional<ScreenStock> stockAfterStop() { return std::nullopt; }
 
   // A run of glyph bytes from the given cell on, all in one row, in attribute 07h (light grey
   // on black). Every byte is shown as its glyph: none acts as a control.

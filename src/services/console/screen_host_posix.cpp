@@ -4,14 +4,16 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
+#include "services/console/console.h"
 #include "services/console/terminal_guard_posix.h"
-#include "services/console/terminal_input_posix.h"
 #include "services/console/terminal_output_posix.h"
 #include "services/run_error.h"
 
@@ -20,25 +22,25 @@ namespace korvalix {
 namespace {
 
 using namespace terminal;
+using Clock = std::chrono::steady_clock;
 
-// How long the terminal may take to say where its cursor is.
-constexpr int POSITION_REPLY_TIMEOUT_MS = 1000;
-constexpr int DEFAULT_ROWS = 25;
-constexpr int DEFAULT_COLUMNS = 80;
-constexpr int ROW_LIMIT = 255;
+// A terminal quiet for this long after the question, or after the last byte it sent, gives no
+// answer; however much it sends, the question waits no longer than the limit.
+constexpr auto ANSWER_QUIET = std::chrono::milliseconds(1000);
+constexpr auto ANSWER_LIMIT = std::chrono::milliseconds(10000);
+// The most read at once while the question waits: what waits then was typed before the answers
+// or is the answers.
+constexpr std::size_t ANSWER_READ = 4096;
+// The most keys given back to a terminal's input: as much as its queue holds.
+constexpr std::size_t RETURNED_KEYS_LIMIT = 4096;
 
-enum class ReadResult { Got, Quiet, Closed };
+enum class ReadResult { Got, Quiet, Closed, Continued };
 
 bool sameTerminal(int first, int second) {
   struct stat a {};
   struct stat b {};
   return ::fstat(first, &a) == 0 && ::fstat(second, &b) == 0 && S_ISCHR(a.st_mode) &&
          S_ISCHR(b.st_mode) && a.st_rdev == b.st_rdev;
-}
-
-void setModes(int descriptor, const termios& modes) {
-  while (::tcsetattr(descriptor, TCSANOW, &modes) != 0 && errno == EINTR) {
-  }
 }
 
 // Every key as it is typed, nothing done with it on the way: no echo, no line editing, no
@@ -52,28 +54,45 @@ termios rawModes(termios modes) {
   return modes;
 }
 
-int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return static_cast<int>(std::max<long long>(left.count(), 0));
+// No echo and no line editing, nothing else changed: a terminal that is not the keyboard, for
+// the moment of the question.
+termios quietModes(termios modes) {
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
 }
 
-// Waits for bytes (for ever with a negative time-out) and adds what is there to `into`.
-ReadResult readFrom(int descriptor, int timeoutMs, std::string& into) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+int millisecondsLeft(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::max<long long>(left, 0));
+}
+
+std::size_t bytesWaiting(int descriptor) {
+  int count = 0;
+  return ::ioctl(descriptor, FIONREAD, &count) == 0 && count > 0 ? static_cast<std::size_t>(count)
+                                                                 : 0;
+}
+
+// Waits for bytes (for ever with a negative time-out) and reads at most `limit` of them. With
+// `untilContinue`, the run going on after a stop ends the wait too.
+ReadResult readSome(int descriptor, int timeoutMs, bool untilContinue, char* into,
+                    std::size_t limit, std::size_t& count) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   for (;;) {
-    pollfd ready{descriptor, POLLIN, 0};
-    const int waited = ::poll(&ready, 1, timeoutMs < 0 ? -1 : millisecondsLeft(deadline));
+    pollfd ready[2] = {{descriptor, POLLIN, 0}, {TerminalGuard::continueDescriptor(), POLLIN, 0}};
+    const nfds_t watched = untilContinue && ready[1].fd >= 0 ? 2 : 1;
+    const int waited = ::poll(ready, watched, timeoutMs < 0 ? -1 : millisecondsLeft(deadline));
     if (waited < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return ReadResult::Closed;
     }
     if (waited == 0) return ReadResult::Quiet;
-    char bytes[64];
-    const ssize_t got = ::read(descriptor, bytes, sizeof bytes);
+    if (watched == 2 && (ready[1].revents & POLLIN) != 0) return ReadResult::Continued;
+    const ssize_t got = ::read(descriptor, into, limit);
     if (got > 0) {
-      into.append(bytes, static_cast<std::size_t>(got));
+      count = static_cast<std::size_t>(got);
       return ReadResult::Got;
     }
     if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
@@ -81,146 +100,206 @@ ReadResult readFrom(int descriptor, int timeoutMs, std::string& into) {
   }
 }
 
+// Keys read from a terminal that were not the run's go back into its input, as if typed again,
+// where the system lets a process do that (on its own terminal). Done while the terminal does
+// not echo, so that they do not show twice.
+void returnKeys(int descriptor, std::string_view keys) {
+  for (char byte : keys.substr(0, std::min(keys.size(), RETURNED_KEYS_LIMIT))) {
+    if (::ioctl(descriptor, TIOCSTI, &byte) != 0) return;
+  }
+}
+
 }  // namespace
 
 PosixScreenHost::~PosixScreenHost() {
-  if (keyboardTaken_ || screenTaken_) giveBackTerminal();
+  if (TerminalGuard::holdsKeyboard() || TerminalGuard::holdsScreen()) giveBackTerminal();
 }
 
 void PosixScreenHost::takeKeyboard() {
   termios saved{};
   if (::tcgetattr(keyboard_, &saved) != 0) return;
-  const termios raw = rawModes(saved);
   TerminalGuard::arm();
-  TerminalGuard::keyboardTaken(keyboard_, saved, raw);
-  {
-    SignalHold hold;
-    setModes(keyboard_, raw);
-  }
-  savedModes_ = saved;
-  keyboardTaken_ = true;
+  TerminalGuard::takeKeyboard(keyboard_, saved, rawModes(saved));
 }
 
 ScreenStock PosixScreenHost::takeStock() {
   ScreenStock stock;
   winsize size{};
+  int terminalRows = 0;
   if (::ioctl(screen_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     stock.sizeKnown = true;
     stock.columns = size.ws_col;
-    stock.rows = size.ws_row;
-    screenColumns_ = size.ws_col;
-    screenRows_ = size.ws_row;
-  } else {
-    screenColumns_ = DEFAULT_COLUMNS;
-    screenRows_ = DEFAULT_ROWS;
+    terminalRows = size.ws_row;
   }
-  askCursorPosition(stock);
+  foundCursor_ = askCursorPosition();
+  // On a terminal taller than the console's screen, the screen is the terminal's bottom rows,
+  // or, where the cursor stands above them, the rows from the cursor's on: either way the
+  // output starts right below the command and writes over nothing.
+  rowOffset_ = 0;
+  if (terminalRows > SCREEN_LIMIT) {
+    const int row = foundCursor_ ? foundCursor_->row : terminalRows;
+    rowOffset_ = std::clamp(row - 1, 0, terminalRows - SCREEN_LIMIT);
+  }
+  screenColumns_ = stock.sizeKnown ? std::min(stock.columns, SCREEN_LIMIT) : DEFAULT_SCREEN_WIDTH;
+  screenRows_ = stock.sizeKnown ? std::min(terminalRows, SCREEN_LIMIT) : DEFAULT_SCREEN_ROWS;
+  stock.rows = stock.sizeKnown ? screenRows_ : 0;
+  regionTop_ = 1;
+  regionBottom_ = std::max(screenRows_, 2) - 1;
+  if (foundCursor_) {
+    stock.cursorKnown = true;
+    stock.cursorRow = foundCursor_->row - rowOffset_;
+    stock.cursorColumn = foundCursor_->column;
+  }
+  stockTaken_ = true;
   return stock;
 }
 
-// The terminal says where its cursor is when asked. The reply comes on the keyboard's side of
-// the same terminal: standard input when that is the keyboard, else the process's terminal,
-// quieted for the moment of the question. Keys typed meanwhile stay for readKey.
-bool PosixScreenHost::askCursorPosition(ScreenStock& stock) {
-  int replies = -1;
-  int opened = -1;
-  if (keyboardTaken_) {
-    if (!sameTerminal(keyboard_, screen_)) return false;
-    replies = keyboard_;
-  } else {
-    // The process's terminal answers for the screen only when the screen is that terminal.
-    if (::tcgetsid(screen_) < 0) return false;
-    opened = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (opened < 0) return false;
-    termios saved{};
-    if (::tcgetattr(opened, &saved) != 0) {
-      ::close(opened);
-      return false;
-    }
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-    quiet.c_cc[VMIN] = 1;
-    quiet.c_cc[VTIME] = 0;
+std::optional<ScreenStock> PosixScreenHost::stockAfterStop() {
+  resumeAfterStop();
+  return std::exchange(stockAfterStop_, std::nullopt);
+}
+
+// The terminal says where its cursor is when asked. The answers come on the keyboard's side of
+// the same terminal: standard input when that is the keyboard (keys typed meanwhile stay for
+// readKey), else the process's terminal, quieted for the moment of the question; what is typed
+// on that one is the shell's, and goes back to it.
+std::optional<CursorPosition> PosixScreenHost::askCursorPosition() {
+  if (TerminalGuard::holdsKeyboard()) {
+    if (!sameTerminal(keyboard_, screen_)) return std::nullopt;
+    const ReplyScanner answers = askOn(keyboard_);
+    pendingKeys_.append(answers.keys());
+    return answers.position();
+  }
+  // The process's terminal answers for the screen only when the screen is that terminal.
+  if (::tcgetsid(screen_) != ::getsid(0)) return std::nullopt;
+  const int opened = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (opened < 0) return std::nullopt;
+  std::optional<CursorPosition> position;
+  termios saved{};
+  if (::tcgetattr(opened, &saved) == 0) {
     TerminalGuard::arm();
-    TerminalGuard::keyboardTaken(opened, saved, quiet);
-    {
-      SignalHold hold;
-      setModes(opened, quiet);
+    TerminalGuard::takeKeyboard(opened, saved, quietModes(saved));
+    // Keys typed already would stand before the answers: the terminal is not asked then.
+    if (bytesWaiting(opened) == 0) {
+      const ReplyScanner answers = askOn(opened);
+      returnKeys(opened, answers.keys());
+      position = answers.position();
     }
-    replies = opened;
-  }
-
-  send(ASK_CURSOR_POSITION);
-  std::string got;
-  std::optional<PositionReport> report;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(POSITION_REPLY_TIMEOUT_MS);
-  while (!(report = findPositionReport(got))) {
-    const int left = millisecondsLeft(deadline);
-    if (left <= 0 || readFrom(replies, left, got) != ReadResult::Got) break;
-  }
-
-  if (opened >= 0) {
     TerminalGuard::giveBackKeyboard();
-    TerminalGuard::disarm();
-    ::close(opened);
-  } else {
-    if (report) got.erase(report->begin, report->end - report->begin);
-    pendingKeys_ += got;
+    if (!TerminalGuard::holdsScreen()) TerminalGuard::disarm();
   }
-  if (!report) return false;
-  stock.cursorKnown = true;
-  stock.cursorRow = report->row;
-  stock.cursorColumn = report->column;
-  return true;
+  ::close(opened);
+  return position;
+}
+
+// Asks, and reads until the attributes answer ends (or the terminal is quiet: one that does not
+// answer). What waits is read in one go, each byte looked at once.
+ReplyScanner PosixScreenHost::askOn(int replies) {
+  send(ASK_CURSOR_POSITION);
+  ReplyScanner answers;
+  const auto limit = Clock::now() + ANSWER_LIMIT;
+  auto quietUntil = Clock::now() + ANSWER_QUIET;
+  char bytes[ANSWER_READ];
+  while (!answers.answered()) {
+    const int left = millisecondsLeft(std::min(quietUntil, limit));
+    if (left <= 0) break;
+    const std::size_t wanted = std::clamp<std::size_t>(bytesWaiting(replies), 1, sizeof bytes);
+    std::size_t count = 0;
+    if (readSome(replies, left, false, bytes, wanted, count) != ReadResult::Got) break;
+    for (std::size_t i = 0; i < count; ++i) answers.take(bytes[i]);
+    quietUntil = Clock::now() + ANSWER_QUIET;
+  }
+  answers.finish();
+  return answers;
+}
+
+// After a stop the terminal was the shell's, which wrote on it and put the screen back as it
+// likes it: learn where the cursor stands, as at start, and take the screen over again there.
+void PosixScreenHost::resumeAfterStop() {
+  if (!TerminalGuard::takeContinue() || !stockTaken_) return;
+  foundCursor_ = askCursorPosition();
+  ScreenStock stock;
+  if (foundCursor_) {
+    stock.cursorKnown = true;
+    stock.cursorRow = foundCursor_->row - rowOffset_;
+    stock.cursorColumn = foundCursor_->column;
+  }
+  stockAfterStop_ = stock;
+  if (!TerminalGuard::holdsScreen()) return;
+  out_.clear();
+  appendTakeOver(out_);
+  if (TerminalGuard::cursorIsHidden()) out_ += HIDE_CURSOR;
+  // Where the cursor stands; where that is not known, the console takes it to be the last row.
+  if (foundCursor_) {
+    appendCursorTo(out_, foundCursor_->row, foundCursor_->column);
+    TerminalGuard::cursorAt(foundCursor_->row, foundCursor_->column);
+  } else {
+    moveCursor(screenRows_, 1);
+  }
+  send(out_);
 }
 
 // At the first change of the screen: the text area becomes the terminal's scrolling region, so
-// that nothing ever scrolls the last row, and the terminal stops wrapping lines by itself.
+// that nothing ever scrolls the row below it, and the terminal stops wrapping lines by itself.
+// What the operation sends follows in the same write.
 void PosixScreenHost::takeScreen() {
-  if (screenTaken_) return;
-  out_.clear();
-  regionTop_ = 1;
-  regionBottom_ = std::clamp(screenRows_, 2, ROW_LIMIT) - 1;
-  if (regionBottom_ > regionTop_) appendScrollingRegion(out_, regionTop_, regionBottom_);
-  out_ += WRAP_OFF;
+  if (TerminalGuard::holdsScreen()) return;
   TerminalGuard::arm();
-  TerminalGuard::screenTaken(screen_, out_);
-  screenTaken_ = true;
-  send(out_);
+  TerminalGuard::screenTaken(screen_);
+  appendTakeOver(out_);
+  if (foundCursor_) appendCursorTo(out_, foundCursor_->row, foundCursor_->column);
+}
+
+// The region reaches up to the terminal's first row, so that lines leaving the top of the
+// console's screen go on up, as on any terminal. Setting it homes the cursor: the caller places
+// the cursor after it.
+void PosixScreenHost::appendTakeOver(std::string& out) const {
+  if (regionBottom_ > regionTop_) {
+    appendScrollingRegion(out, regionTop_ == 1 ? 1 : rowOffset_ + regionTop_,
+                          rowOffset_ + regionBottom_);
+  }
+  out += WRAP_OFF;
 }
 
 void PosixScreenHost::setScrollingRegion(int top, int bottom) {
   if (top == regionTop_ && bottom == regionBottom_) return;
   regionTop_ = top;
   regionBottom_ = bottom;
-  std::string takeOver;
-  appendScrollingRegion(takeOver, top, bottom);
-  takeOver += WRAP_OFF;
-  TerminalGuard::screenTaken(screen_, takeOver);
-  out_ += takeOver;
+  appendTakeOver(out_);
+}
+
+// The cursor to a cell of the console's screen, and the guard told where it stands.
+void PosixScreenHost::moveCursor(int row, int column) {
+  appendCursorTo(out_, rowOffset_ + row, column);
+  TerminalGuard::cursorAt(rowOffset_ + row, column);
 }
 
 void PosixScreenHost::showGlyphs(int row, int column, std::string_view bytes) {
-  takeScreen();
+  resumeAfterStop();
   out_.clear();
-  appendCursorTo(out_, row, column);
+  takeScreen();
+  moveCursor(row, column);
   out_ += GREY_ON_BLACK;
   appendGlyphs(out_, bytes);
+  // Past the last glyph, or on the last column, where lines do not wrap.
+  const auto end = static_cast<std::size_t>(column) + bytes.size();
+  TerminalGuard::cursorAt(rowOffset_ + row,
+                          static_cast<int>(std::min<std::size_t>(end, screenColumns_)));
   send(out_);
 }
 
 void PosixScreenHost::scrollTextArea(int top, int bottom) {
-  takeScreen();
+  resumeAfterStop();
   out_.clear();
+  takeScreen();
   if (top >= bottom) {
     // A text area of one row: scrolling it up is clearing it.
-    appendCursorTo(out_, top, 1);
+    moveCursor(top, 1);
     out_ += GREY_ON_BLACK;
     out_ += ERASE_LINE;
   } else {
     setScrollingRegion(top, bottom);
-    appendCursorTo(out_, bottom, 1);
+    moveCursor(bottom, 1);
     out_ += GREY_ON_BLACK;
     out_ += INDEX;
   }
@@ -228,58 +307,76 @@ void PosixScreenHost::scrollTextArea(int top, int bottom) {
 }
 
 void PosixScreenHost::clearTextArea(int top, int bottom) {
-  takeScreen();
+  resumeAfterStop();
   out_.clear();
+  takeScreen();
   out_ += GREY_ON_BLACK;
   for (int row = top; row <= bottom; ++row) {
-    appendCursorTo(out_, row, 1);
+    moveCursor(row, 1);
     out_ += ERASE_LINE;
   }
   send(out_);
 }
 
 void PosixScreenHost::placeCursor(int row, int column) {
-  takeScreen();
+  resumeAfterStop();
   out_.clear();
-  appendCursorTo(out_, row, std::min(column, screenColumns_));
+  takeScreen();
+  moveCursor(row, std::min(column, screenColumns_));
   send(out_);
 }
 
 void PosixScreenHost::hideCursor() {
+  resumeAfterStop();
+  out_.clear();
   takeScreen();
+  out_ += HIDE_CURSOR;
   TerminalGuard::cursorHidden(true);
-  send(HIDE_CURSOR);
+  send(out_);
 }
 
 // A terminal's cursor shape can be neither read nor set the same way everywhere: the cursor
 // the user had comes back by showing it.
 void PosixScreenHost::setCursorShape(CursorShape) {
+  resumeAfterStop();
   send(SHOW_CURSOR);
   TerminalGuard::cursorHidden(false);
 }
 
-void PosixScreenHost::bell() { send(BELL); }
+void PosixScreenHost::bell() {
+  resumeAfterStop();
+  send(BELL);
+}
 
 // Blocks until the terminal sends something; a key whose bytes stop short ends when the
-// terminal has been quiet for the time-out. A terminal that has gone (hung up) gives no key
-// ever again: that ends the input, as on a stream, instead of waiting for nothing.
+// terminal has been quiet for the time-out. One byte is read at a time, so that what the key
+// does not need stays in the terminal for whatever reads it next. A terminal that has gone
+// (hung up) gives no key ever again: that ends the input, as on a stream, instead of waiting
+// for nothing.
 char PosixScreenHost::readKey() {
   for (;;) {
+    resumeAfterStop();
     if (!pendingKeys_.empty()) {
-      const DecodedKey key = decodeKey(pendingKeys_, false);
+      const DecodedKey key = decodeKey(pendingKeys_.bytes(), false);
       if (key.complete) {
-        pendingKeys_.erase(0, key.length);
+        pendingKeys_.drop(key.length);
         return key.key;
       }
     }
     if (keyboardGone_) raiseRunError(INPUT_PAST_END_OF_FILE, "the terminal has gone");
-    const ReadResult read =
-        readFrom(keyboard_, pendingKeys_.empty() ? -1 : KEY_SEQUENCE_TIMEOUT_MS, pendingKeys_);
-    if (read == ReadResult::Got) continue;
+    char byte = 0;
+    std::size_t count = 0;
+    const ReadResult read = readSome(keyboard_, pendingKeys_.empty() ? -1 : KEY_SEQUENCE_TIMEOUT_MS,
+                                     true, &byte, 1, count);
+    if (read == ReadResult::Got) {
+      pendingKeys_.append(byte);
+      continue;
+    }
+    if (read == ReadResult::Continued) continue;
     if (read == ReadResult::Closed) keyboardGone_ = true;
     if (!pendingKeys_.empty()) {
-      const DecodedKey key = decodeKey(pendingKeys_, true);
-      pendingKeys_.erase(0, key.length);
+      const DecodedKey key = decodeKey(pendingKeys_.bytes(), true);
+      pendingKeys_.drop(key.length);
       return key.key;
     }
   }
@@ -287,17 +384,21 @@ char PosixScreenHost::readKey() {
 
 void PosixScreenHost::discardKeys() {
   pendingKeys_.clear();
-  if (keyboardTaken_) ::tcflush(keyboard_, TCIFLUSH);
+  if (TerminalGuard::holdsKeyboard()) ::tcflush(keyboard_, TCIFLUSH);
 }
 
+// Bytes read and not taken as keys (those read to tell where a key ends, or typed during the
+// question) go back for whatever reads the terminal next.
 void PosixScreenHost::giveBackTerminal() {
+  if (TerminalGuard::holdsKeyboard()) returnKeys(keyboard_, pendingKeys_.bytes());
+  pendingKeys_.clear();
   TerminalGuard::giveBack();
-  keyboardTaken_ = false;
-  screenTaken_ = false;
 }
 
+// A stop's own bytes never land inside these; a signal that ends the program ends it even
+// while this waits for the terminal.
 void PosixScreenHost::send(std::string_view bytes) {
-  SignalHold hold;
+  StopHold hold;
   writeAll(screen_, bytes);
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 
-#include <termios.h>
-
+#include <optional>
 #include <string>
 
+#include "services/console/console.h"
 #include "services/console/screen_host.h"
+#include "services/console/terminal_input_posix.h"
 
 namespace korvalix {
 
 // The screen and keyboard on a terminal: by default standard output is the screen and standard
 // input the keyboard. Everything it changes on the terminal is put back by giveBackTerminal, by
-// any signal that ends or stops the program, and at the latest when the object goes.
+// any signal that ends or stops the program, and at the latest when the object goes. After a
+// stop it takes the terminal over again as at start, from where the cursor stands then.
 class PosixScreenHost : public ScreenHost {
  public:
   PosixScreenHost() = default;
@@ -21,6 +23,7 @@ class PosixScreenHost : public ScreenHost {
 
   void takeKeyboard() override;
   ScreenStock takeStock() override;
+  std::optional<ScreenStock> stockAfterStop() override;
   void showGlyphs(int row, int column, std::string_view bytes) override;
   void scrollTextArea(int top, int bottom) override;
   void clearTextArea(int top, int bottom) override;
@@ -33,22 +36,29 @@ class PosixScreenHost : public ScreenHost {
   void giveBackTerminal() override;
 
  private:
+  std::optional<terminal::CursorPosition> askCursorPosition();
+  terminal::ReplyScanner askOn(int replies);
+  void resumeAfterStop();
   void takeScreen();
+  void appendTakeOver(std::string& out) const;
   void setScrollingRegion(int top, int bottom);
+  void moveCursor(int row, int column);
   void send(std::string_view bytes);
-  bool askCursorPosition(ScreenStock& stock);
 
   int keyboard_ = 0;
   int screen_ = 1;
-  bool keyboardTaken_ = false;
   bool keyboardGone_ = false;
-  termios savedModes_{};
-  bool screenTaken_ = false;
-  int screenRows_ = 25;
-  int screenColumns_ = 80;
-  int regionTop_ = 0;
-  int regionBottom_ = 0;
-  std::string pendingKeys_;  // bytes from the keyboard not yet taken as keys
+  bool stockTaken_ = false;
+  // The screen the console was told of; its row 1 is the terminal's row rowOffset_ + 1.
+  int screenRows_ = DEFAULT_SCREEN_ROWS;
+  int screenColumns_ = DEFAULT_SCREEN_WIDTH;
+  int rowOffset_ = 0;
+  int regionTop_ = 1;  // the scrolling region, in the console's rows
+  int regionBottom_ = 1;
+  // Where the question found the terminal's cursor, in the terminal's own rows.
+  std::optional<terminal::CursorPosition> foundCursor_;
+  std::optional<ScreenStock> stockAfterStop_;
+  terminal::PendingKeys pendingKeys_;
   std::string out_;
 };
 

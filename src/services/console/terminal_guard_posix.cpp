@@ -1,11 +1,12 @@
 #include "services/console/terminal_guard_posix.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 
 #include "services/console/terminal_output_posix.h"
 
@@ -19,7 +20,15 @@ constexpr std::array ENDING_SIGNALS = {SIGHUP,  SIGQUIT, SIGTERM, SIGALRM,   SIG
                                        SIGSYS,  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPIPE};
 // Signals whose default action stops it.
 constexpr std::array STOP_SIGNALS = {SIGTSTP, SIGTTIN, SIGTTOU};
-constexpr std::size_t TAKE_OVER_LIMIT = 64;
+// How long a give-up waits for a terminal that does not take its bytes: a terminal that has
+// stopped reading must not keep the program from ending.
+constexpr int GIVE_UP_WAIT_MS = 1000;
+// The handlers' own stack: enough for the give-up, whatever the fault left of the run's.
+constexpr std::size_t HANDLER_STACK_SIZE = std::size_t{64} * 1024;
+// The cursor's row and column in one value that a handler reads whole.
+constexpr int COLUMN_BITS = 16;
+constexpr int COLUMN_MASK = (1 << COLUMN_BITS) - 1;
+constexpr int ROW_LIMIT = (1 << (31 - COLUMN_BITS)) - 1;
 
 struct Guarded {
   int signal;
@@ -34,18 +43,86 @@ struct GuardState {
   termios rawModes{};
   volatile sig_atomic_t screenTaken = 0;
   int screen = -1;
-  char takeOver[TAKE_OVER_LIMIT] = {};
-  std::size_t takeOverLength = 0;
   volatile sig_atomic_t cursorHidden = 0;
+  volatile sig_atomic_t cursorAt = 0;  // row << COLUMN_BITS | column; 0: not known
+  volatile sig_atomic_t continued = 0;
+  int continues[2] = {-1, -1};  // a pipe: a byte in it for each continue not yet taken
   bool armed = false;
+  stack_t previousStack{};
   std::array<Guarded, ENDING_SIGNALS.size() + STOP_SIGNALS.size() + 1> guarded{};
 };
 
 GuardState guard;
+alignas(16) char handlerStack[HANDLER_STACK_SIZE];
+
+bool isFault(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL ||
+         signal == SIGTRAP || signal == SIGSYS;
+}
+
+// Holds the guard's signals off while it lives, so that no handler sees the guard half changed.
+// Faults are not held (one while held would end the program at once), nor the stops of a
+// background job (a terminal call made with them held goes ahead from the background).
+class SignalHold {
+ public:
+  SignalHold() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : ENDING_SIGNALS) {
+      if (!isFault(signal)) sigaddset(&held, signal);
+    }
+    sigaddset(&held, SIGTSTP);
+    sigaddset(&held, SIGCONT);
+    ::sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~SignalHold() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 void setModes(int descriptor, const termios& modes) {
   while (::tcsetattr(descriptor, TCSANOW, &modes) != 0 && errno == EINTR) {
   }
+}
+
+long long nowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Writes what the terminal takes within the time, and no more: never waits longer. Safe inside
+// a signal handler.
+void writeWithin(int descriptor, std::string_view bytes, int waitMs) {
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags < 0) return;
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+  const long long deadline = nowMs() + waitMs;
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(descriptor, bytes.data(), bytes.size());
+    if (wrote > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(wrote));
+      continue;
+    }
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const long long left = deadline - nowMs();
+      if (left <= 0) break;
+      pollfd room{descriptor, POLLOUT, 0};
+      if (::poll(&room, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+      continue;
+    }
+    break;
+  }
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(descriptor, F_SETFL, flags);
+}
+
+std::size_t giveBackBytes(char* out) {
+  const int at = guard.cursorAt;
+  return putGiveBack(out, at >> COLUMN_BITS, at & COLUMN_MASK);
 }
 
 void restoreDefaultAndRaise(int signal) {
@@ -70,7 +147,7 @@ void onEndingSignal(int signal) {
 void install(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   // Inside one handler the others wait, so that they never meet half-done work.
   for (const Guarded& other : guard.guarded) {
@@ -82,8 +159,12 @@ void install(int signal, void (*handler)(int)) {
 void onStopSignal(int signal) {
   const int savedErrno = errno;
   TerminalGuard::giveUp();
-  restoreDefaultAndRaise(signal);  // stops here until continued
+  // Stops here until continued; where the system drops the stop (an orphaned process group,
+  // as when a terminal runs the program straight), it returns at once. Either way the run
+  // goes on from here, and the terminal is its own again.
+  restoreDefaultAndRaise(signal);
   install(signal, onStopSignal);
+  TerminalGuard::takeBack();
   errno = savedErrno;
 }
 
@@ -93,13 +174,27 @@ void onContinue(int) {
   errno = savedErrno;
 }
 
-bool isFault(int signal) {
-  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL ||
-         signal == SIGTRAP || signal == SIGSYS;
-}
-
 void addGuarded(std::size_t& count, int signal) {
   guard.guarded[count++] = Guarded{signal, {}, false};
+}
+
+// A pipe whose ends neither block nor pass to another program.
+void openContinues() {
+  int ends[2] = {-1, -1};
+  if (::pipe(ends) != 0) return;
+  for (int end : ends) {
+    ::fcntl(end, F_SETFD, FD_CLOEXEC);
+    ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+  }
+  guard.continues[0] = ends[0];
+  guard.continues[1] = ends[1];
+}
+
+void closeContinues() {
+  for (int& end : guard.continues) {
+    if (end >= 0) ::close(end);
+    end = -1;
+  }
 }
 
 }  // namespace
@@ -127,6 +222,11 @@ void TerminalGuard::arm() {
   for (int signal : STOP_SIGNALS) addGuarded(count, signal);
   addGuarded(count, SIGCONT);
   SignalHold hold;
+  openContinues();
+  stack_t own{};
+  own.ss_sp = handlerStack;
+  own.ss_size = sizeof handlerStack;
+  ::sigaltstack(&own, &guard.previousStack);
   for (Guarded& entry : guard.guarded) {
     ::sigaction(entry.signal, nullptr, &entry.previous);
     // A signal ignored at start stays ignored, and a handler someone else set stays theirs.
@@ -153,15 +253,19 @@ void TerminalGuard::disarm() {
     if (entry.caught) ::sigaction(entry.signal, &entry.previous, nullptr);
     entry.caught = false;
   }
+  ::sigaltstack(&guard.previousStack, nullptr);
+  closeContinues();
+  guard.continued = 0;
   guard.armed = false;
 }
 
-void TerminalGuard::keyboardTaken(int descriptor, const termios& saved, const termios& raw) {
+void TerminalGuard::takeKeyboard(int descriptor, const termios& saved, const termios& raw) {
   SignalHold hold;
   guard.keyboard = descriptor;
   guard.savedModes = saved;
   guard.rawModes = raw;
   guard.keyboardTaken = 1;
+  setModes(descriptor, raw);
 }
 
 void TerminalGuard::giveBackKeyboard() {
@@ -170,56 +274,78 @@ void TerminalGuard::giveBackKeyboard() {
   guard.keyboardTaken = 0;
 }
 
-void TerminalGuard::screenTaken(int descriptor, std::string_view takeOver) {
+bool TerminalGuard::holdsKeyboard() { return guard.keyboardTaken != 0; }
+
+void TerminalGuard::screenTaken(int descriptor) {
   SignalHold hold;
   guard.screen = descriptor;
-  guard.takeOverLength = std::min(takeOver.size(), TAKE_OVER_LIMIT);
-  std::memcpy(guard.takeOver, takeOver.data(), guard.takeOverLength);
   guard.screenTaken = 1;
 }
 
-void TerminalGuard::cursorHidden(bool hidden) {
-  SignalHold hold;
-  guard.cursorHidden = hidden ? 1 : 0;
+bool TerminalGuard::holdsScreen() { return guard.screenTaken != 0; }
+
+void TerminalGuard::cursorHidden(bool hidden) { guard.cursorHidden = hidden ? 1 : 0; }
+
+bool TerminalGuard::cursorIsHidden() { return guard.cursorHidden != 0; }
+
+void TerminalGuard::cursorAt(int row, int column) {
+  if (row < 1 || row > ROW_LIMIT || column < 1 || column > COLUMN_MASK) return;
+  guard.cursorAt = row << COLUMN_BITS | column;
 }
 
+bool TerminalGuard::takeContinue() {
+  if (guard.continued == 0) return false;
+  SignalHold hold;
+  guard.continued = 0;
+  char drained[16];
+  while (guard.continues[0] >= 0 && ::read(guard.continues[0], drained, sizeof drained) > 0) {
+  }
+  return true;
+}
+
+int TerminalGuard::continueDescriptor() { return guard.continues[0]; }
+
 void TerminalGuard::giveUp() {
-  if (guard.screenTaken != 0) writeAll(guard.screen, GIVE_BACK);
   if (guard.keyboardTaken != 0) setModes(guard.keyboard, guard.savedModes);
+  if (guard.screenTaken != 0) {
+    char bytes[GIVE_BACK_LIMIT];
+    writeWithin(guard.screen, std::string_view(bytes, giveBackBytes(bytes)), GIVE_UP_WAIT_MS);
+  }
 }
 
 void TerminalGuard::giveBack() {
+  if (guard.screenTaken != 0) {
+    StopHold hold;
+    char bytes[GIVE_BACK_LIMIT];
+    writeAll(guard.screen, std::string_view(bytes, giveBackBytes(bytes)));
+  }
   {
     SignalHold hold;
-    giveUp();
+    if (guard.keyboardTaken != 0) setModes(guard.keyboard, guard.savedModes);
     guard.keyboardTaken = 0;
     guard.screenTaken = 0;
     guard.cursorHidden = 0;
+    guard.cursorAt = 0;
   }
   disarm();
 }
 
 void TerminalGuard::takeBack() {
   if (guard.keyboardTaken != 0) setModes(guard.keyboard, guard.rawModes);
-  if (guard.screenTaken != 0) {
-    writeAll(guard.screen, std::string_view(guard.takeOver, guard.takeOverLength));
-    if (guard.cursorHidden != 0) writeAll(guard.screen, HIDE_CURSOR);
+  guard.continued = 1;
+  if (guard.continues[1] >= 0) {
+    const char byte = 0;
+    (void)::write(guard.continues[1], &byte, 1);
   }
 }
 
-// Faults are not held (one while held would end the program at once), nor the stops of a
-// background job (a terminal call made with them held goes ahead from the background).
-SignalHold::SignalHold() {
+StopHold::StopHold() {
   sigset_t held;
   sigemptyset(&held);
-  for (int signal : ENDING_SIGNALS) {
-    if (!isFault(signal)) sigaddset(&held, signal);
-  }
   sigaddset(&held, SIGTSTP);
-  sigaddset(&held, SIGCONT);
   ::sigprocmask(SIG_BLOCK, &held, &previous_);
 }
 
-SignalHold::~SignalHold() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+StopHold::~StopHold() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace korvalix::terminal

@@ -9,8 +9,10 @@ namespace korvalix::terminal {
 
 // What the run has changed on the terminal, kept where a signal handler can reach it, so that
 // no end leaves the terminal changed: a signal that ends the program puts everything back
-// first, a stop puts it back while stopped, and the continue takes the terminal over again.
-// One terminal per process; the calls below come from the console's host only.
+// first (on a stack of its own, so that a fault with the stack used up can too), a stop puts it
+// back while stopped, and when the run goes on the keyboard is raw again at once and the host
+// is told to take the screen over again. One terminal per process; the calls below come from
+// the console's host only.
 class TerminalGuard {
  public:
   // Catches the signals (those whose action is still the default) from now on.
@@ -18,29 +20,43 @@ class TerminalGuard {
   // Puts the signals' actions back as they were.
   static void disarm();
 
-  static void keyboardTaken(int descriptor, const termios& saved, const termios& raw);
+  // Records the keyboard's modes, then sets `raw`.
+  static void takeKeyboard(int descriptor, const termios& saved, const termios& raw);
   // The modes as they were, and the guard forgets the keyboard.
   static void giveBackKeyboard();
-  // `takeOver` is what makes the screen the run's again after a stop (region, wrap).
-  static void screenTaken(int descriptor, std::string_view takeOver);
+  static bool holdsKeyboard();
+  static void screenTaken(int descriptor);
+  static bool holdsScreen();
   static void cursorHidden(bool hidden);
+  static bool cursorIsHidden();
+  // Where the terminal's cursor stands (its own rows and columns, from 1), for the give-back.
+  static void cursorAt(int row, int column);
 
-  // Everything back as it was at start; safe inside a signal handler.
+  // True once after each time the run went on after a stop (or after a stop that the system
+  // dropped): the terminal was someone else's meanwhile.
+  static bool takeContinue();
+  // Readable after such a continue, until takeContinue; -1 while the guard is not armed.
+  static int continueDescriptor();
+
+  // Everything back as it was at start, the screen's part only as far as the terminal takes it
+  // within a short time; safe inside a signal handler.
   static void giveUp();
-  // giveUp for good: the guard forgets the terminal and disarms.
+  // The end: everything back as it was at start, and the guard forgets the terminal and
+  // disarms. A signal that ends the program still ends it while this waits for the terminal.
   static void giveBack();
-  // The terminal the run's again, after a stop.
+  // The run goes on after a stop: the keyboard raw again, and the host told.
   static void takeBack();
 };
 
-// Holds the guard's signals off while it lives, so that no handler's bytes land in the middle
-// of a sequence being written, and no handler sees the guard half changed.
-class SignalHold {
+// Holds off the stop that the guard catches while a sequence is written, so that a stop's own
+// bytes never land in the middle of it. Signals that end the program are not held: they end it
+// even while a write waits for a terminal that does not read.
+class StopHold {
  public:
-  SignalHold();
-  ~SignalHold();
-  SignalHold(const SignalHold&) = delete;
-  SignalHold& operator=(const SignalHold&) = delete;
+  StopHold();
+  ~StopHold();
+  StopHold(const StopHold&) = delete;
+  StopHold& operator=(const StopHold&) = delete;
 
  private:
   sigset_t previous_;
