@@ -117,8 +117,8 @@ TEST(NoRoomInsideTheFile, IsADiskFull) {
   program.type("y");
   const ProgramResult result = program.finish();
   EXPECT_EQ(result.exitStatus, 255) << result.errorOutput;
-  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + ALREADY + "Removing patch...\r\n" +
-                               report("Disk full", "029E"));
+  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + ALREADY_PATCHED +
+                               "Removing patch...\r\n" + report("Disk full", "029E"));
 }
 
 }  // namespace
