@@ -2,6 +2,19 @@
 # host has its section: the files it installs, then the packages it makes of them. Every package
 # carries the licence and gets a SHA-256 checksum file beside it, and its files bear one time
 # taken from the sources, so that two builds of one commit make the same bytes.
+if(EMSCRIPTEN)
+  # --- The page: korvalix.html is a download of its own beside the packages, with its checksum
+  # file korvalix.html.sha256 (in the form sha256sum -c reads), made with the page.
+  add_custom_command(
+    OUTPUT ${KORVALIX_PAGE}.sha256
+    COMMAND ${CMAKE_COMMAND} -DFILE=${KORVALIX_PAGE} -P ${CMAKE_CURRENT_LIST_DIR}/checksum_file.cmake
+    DEPENDS ${KORVALIX_PAGE} ${CMAKE_CURRENT_LIST_DIR}/checksum_file.cmake
+    VERBATIM)
+  add_custom_target(korvalix_page_checksum ALL DEPENDS ${KORVALIX_PAGE}.sha256)
+  add_dependencies(korvalix_page_checksum korvalix_page)
+  return()
+endif()
+
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/package_dates.cmake)
 

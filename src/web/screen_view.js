@@ -1,0 +1,128 @@
+'use strict';
+
+// The program's text screen: 80 by 25 cells that show the glyphs of code page 437 (the program
+// hands over the characters), and the PC's cursor, a bar of scan lines in a cell of eight.
+// Rows and columns count from 1, as the program counts them.
+class ScreenView {
+  constructor(element) {
+    this.element = element;
+    this.columns = 80;
+    this.rows = 25;
+    this.cells = [];
+    for (let row = 0; row < this.rows; ++row) {
+      const line = document.createElement('span');
+      line.className = 'row';
+      const cells = [];
+      for (let column = 0; column < this.columns; ++column) {
+        const cell = document.createElement('span');
+        cell.className = 'cell';
+        cell.textContent = ' ';
+        line.append(cell);
+        cells.push(cell);
+      }
+      element.append(line);
+      this.cells.push(cells);
+    }
+    this.cursor = document.createElement('span');
+    this.cursor.className = 'cursor';
+    element.append(this.cursor);
+    this.reset();
+  }
+
+  // A screen of its own for each run: blank, the cursor at the top left in the PC's usual
+  // shape.
+  reset() {
+    this.clear(1, this.rows);
+    this.cursorRow = 1;
+    this.cursorColumn = 1;
+    this.startLine = 6;
+    this.endLine = 7;
+    this.drawCursor();
+  }
+
+  // What the screen host takes stock of at the start.
+  stock() {
+    return [this.columns, this.rows, this.cursorRow, this.cursorColumn, this.startLine,
+            this.endLine];
+  }
+
+  showGlyphs(row, column, glyphs) {
+    const cells = this.cells[row - 1];
+    if (!cells) return;
+    for (let i = 0; i < glyphs.length && column - 1 + i < this.columns; ++i) {
+      if (column + i >= 1) cells[column - 1 + i].textContent = String.fromCodePoint(glyphs[i]);
+    }
+  }
+
+  // Rows top to bottom, up one line; the bottom one blank.
+  scroll(top, bottom) {
+    for (let row = top; row < bottom; ++row) {
+      const from = this.cells[row];
+      this.cells[row - 1].forEach((cell, column) => {
+        cell.textContent = from[column].textContent;
+      });
+    }
+    this.clear(bottom, bottom);
+  }
+
+  clear(top, bottom) {
+    for (let row = Math.max(top, 1); row <= Math.min(bottom, this.rows); ++row) {
+      for (const cell of this.cells[row - 1]) cell.textContent = ' ';
+    }
+  }
+
+  // A cursor beyond the last column stands in the last one.
+  placeCursor(row, column) {
+    this.cursorRow = Math.min(Math.max(row, 1), this.rows);
+    this.cursorColumn = Math.min(Math.max(column, 1), this.columns);
+    this.drawCursor();
+  }
+
+  // As on the PC: a start line with bit 5 set hides the cursor.
+  hideCursor() {
+    this.setCursorShape(0x27, 7);
+  }
+
+  setCursorShape(startLine, endLine) {
+    this.startLine = startLine;
+    this.endLine = endLine;
+    this.drawCursor();
+  }
+
+  bell() {
+    this.element.classList.add('bell');
+    setTimeout(() => this.element.classList.remove('bell'), 120);
+    try {
+      this.audio = this.audio || new AudioContext();
+      const tone = this.audio.createOscillator();
+      const volume = this.audio.createGain();
+      tone.frequency.value = 800;
+      volume.gain.value = 0.1;
+      tone.connect(volume).connect(this.audio.destination);
+      tone.start();
+      tone.stop(this.audio.currentTime + 0.15);
+    } catch (error) {
+      // No sound where the browser gives none; the flash is enough.
+    }
+  }
+
+  // The rows as text, one string of 80 characters each.
+  text() {
+    return this.cells.map((cells) => cells.map((cell) => cell.textContent).join(''));
+  }
+
+  drawCursor() {
+    const visible = (this.startLine & 0x20) === 0 && this.startLine <= this.endLine;
+    const start = Math.min(this.startLine & 0x1f, 7);
+    const end = Math.min(this.endLine & 0x1f, 7);
+    const style = this.element.style;
+    style.setProperty('--cursor-row', this.cursorRow);
+    style.setProperty('--cursor-column', this.cursorColumn);
+    style.setProperty('--cursor-start', start);
+    style.setProperty('--cursor-lines', Math.max(end - start + 1, 1));
+    const data = this.element.dataset;
+    data.cursorRow = this.cursorRow;
+    data.cursorColumn = this.cursorColumn;
+    data.cursorVisible = visible;
+  }
+}

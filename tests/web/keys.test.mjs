@@ -1,0 +1,68 @@
+// The page's keys as the PC's at both prompts: only Y, N and Esc answer; arrows, function keys,
+// Alt and Ctrl combinations and every other key are passed over without a word. The wait for
+// a key leaves the page free.
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+
+import {dialogue, screenOf} from './support/expect.mjs';
+import {
+  BANNER_ROWS, DEFAULTING, FIRST_PROMPT, GAME_SIZE, gameFile, PATCHED, UNPATCHED,
+} from './support/game_files.mjs';
+import {pageVisits} from './support/page_session.mjs';
+
+const visit = pageVisits();
+
+// Keys that answer nothing; each modifier held is a key event of its own.
+const UNANSWERING = [
+  'Enter', ' ', '7', 'a', 'Tab', 'Backspace', 'F1', 'F10', 'ArrowUp', 'ArrowLeft', 'Home',
+  'Delete', 'Insert', 'PageDown', 'Shift', 'CapsLock', 'Alt+n', 'Alt+y', 'Alt+Escape',
+  'Control+c', 'Control+y', 'Control+n', 'Shift+Tab',
+];
+const keyEvents = (keys) => keys.reduce((sum, key) => sum + key.split('+').length, 0);
+
+// Presses the keys and waits until the program has taken every one of them and waits again.
+async function pressUnanswering(session) {
+  const taken = await session.keysTaken();
+  await session.press(...UNANSWERING);
+  await session.waitForKeyWait(taken + keyEvents(UNANSWERING));
+}
+
+test('keys other than Y, N and Esc leave the first prompt waiting', visit(async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: gameFile(GAME_SIZE, UNPATCHED)}]);
+  await pressUnanswering(session);
+  assert.deepEqual(await session.screen(), screenOf([...BANNER_ROWS, FIRST_PROMPT.trimEnd()]));
+  await session.press('n');
+  await session.waitForEnd();
+  assert.deepEqual(await session.screen(), dialogue('N'));
+}));
+
+test('keys other than Y, N and Esc leave the undo prompt waiting', visit(async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: gameFile(GAME_SIZE, PATCHED)}]);
+  const taken = await session.keysTaken();
+  await session.press('Y');
+  await session.waitForKeyWait(taken + 1);
+  await pressUnanswering(session);
+  const asked = dialogue('Y', DEFAULTING,
+                         'RR.EXE has already been patched for the sound crash bug.',
+                         'Undo the patch? (Y/N)');
+  assert.deepEqual(await session.screen(), asked);
+  await session.press('Escape');
+  assert.equal((await session.waitForEnd()).exitStatus, 0);
+  assert.deepEqual(await session.screen(), asked);
+  assert.deepEqual(await session.offered(), []);
+}));
+
+test('the page stays free while the program waits for a key', visit(async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: gameFile(GAME_SIZE, UNPATCHED)}]);
+  const taken = await session.keysTaken();
+  await session.page.click('#command-tail');
+  await session.page.keyboard.type('yn');
+  assert.equal(await session.page.$eval('#command-tail', (field) => field.value), 'yn');
+  assert.equal(await session.keysTaken(), taken);
+  assert.equal(await session.page.evaluate(() => document.body.dataset.state), 'running');
+
+  await session.page.focus('#screen');
+  await session.press('N');
+  await session.waitForEnd();
+  assert.deepEqual(await session.screen(), dialogue('N'));
+}));

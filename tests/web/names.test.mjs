@@ -1,0 +1,99 @@
+// The command-line field and the dropped files' names: the default name, names typed in any
+// case, names in code page 437 and beyond it, names that match no dropped file, and a folder
+// that keeps what the last run left in it.
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+
+import {assertSameBytes, dialogue} from './support/expect.mjs';
+import {
+  DEFAULTING, GAME_SIZE, gameFile, PATCHED, UNPATCHED, withSite,
+} from './support/game_files.mjs';
+import {pageVisits} from './support/page_session.mjs';
+
+const visit = pageVisits();
+
+const UNFIXED = gameFile(GAME_SIZE, UNPATCHED);
+const FIXED_BYTES = withSite(UNFIXED, PATCHED);
+const patchedLine = (name) => `${name} has been patched to prevent the sound crashing bug.`;
+const notFound = (name) => [`${name} not found.`, 'Patch not applied.'];
+
+const NAMES = [
+  {
+    what: 'the default name finds a dropped rr.exe, whose fixed copy keeps its own name',
+    files: ['rr.exe'],
+    commandLine: '',
+    screen: dialogue('Y', DEFAULTING, patchedLine('RR.EXE')),
+    changed: 'rr.exe',
+  },
+  {
+    what: 'a name typed in lower case after blanks is upper-cased, with no default message',
+    files: ['RR.EXE', 'GAME2.EXE'],
+    commandLine: '   game2.exe',
+    screen: dialogue('Y', patchedLine('GAME2.EXE')),
+    changed: 'GAME2.EXE',
+  },
+  {
+    what: 'a name that matches no dropped file',
+    files: ['RR.EXE'],
+    commandLine: 'GAME.EXE',
+    screen: dialogue('Y', ...notFound('GAME.EXE')),
+  },
+  {
+    what: 'a name in a folder, which the page does not have',
+    files: ['RR.EXE'],
+    commandLine: 'games\\rr.exe',
+    screen: dialogue('Y', ...notFound('GAMES\\RR.EXE')),
+  },
+  {
+    what: 'a name in code page 437',
+    files: ['CAF\u00C9.EXE'],
+    commandLine: 'CAF\u00C9.EXE',
+    screen: dialogue('Y', patchedLine('CAF\u00C9.EXE')),
+    changed: 'CAF\u00C9.EXE',
+  },
+  {
+    what: 'a character that code page 437 lacks opens no file',
+    files: ['RR\u20AC.EXE'],
+    commandLine: 'RR\u20AC.EXE',
+    screen: dialogue('Y', ...notFound('RR?.EXE')),
+  },
+  {
+    what: 'a name shortened by the DOS rules',
+    files: ['RR.EXE'],
+    commandLine: 'rr.exec',
+    screen: dialogue('Y', patchedLine('RR.EXEC')),
+    changed: 'RR.EXE',
+  },
+];
+
+for (const name of NAMES) {
+  test(name.what, visit(async (session) => {
+    await session.setCommandLine(name.commandLine);
+    await session.drop(name.files.map((file) => ({name: file, bytes: UNFIXED})));
+    await session.press('y');
+    assert.equal((await session.waitForEnd()).exitStatus, 0);
+    assert.deepEqual(await session.screen(), name.screen);
+    assert.deepEqual(await session.offered(), name.changed ? [name.changed] : []);
+    if (!name.changed) return;
+    const downloaded = await session.download(name.changed);
+    assert.equal(downloaded.name, name.changed);
+    assertSameBytes(downloaded.bytes, FIXED_BYTES, 'the downloaded file');
+  }));
+}
+
+test('a second run finds the folder as the first one left it', visit(async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
+  await session.press('Y');
+  await session.waitForEnd();
+  assert.deepEqual(await session.offered(), ['RR.EXE']);
+
+  await session.run();
+  await session.press('Y', 'Y');
+  assert.equal((await session.waitForEnd()).exitStatus, 0);
+  assert.deepEqual(await session.screen(),
+                   dialogue('Y', DEFAULTING,
+                            'RR.EXE has already been patched for the sound crash bug.',
+                            'Undo the patch? (Y/N)', 'Removing patch...', 'Success!', 'Done.'));
+  // Back to the bytes that were dropped: nothing left to download.
+  assert.deepEqual(await session.offered(), []);
+}));

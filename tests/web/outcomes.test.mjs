@@ -1,0 +1,102 @@
+// Every way a run can end, on files dropped on the page: what the screen shows, the exit
+// status, and the file offered for download, byte for byte.
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+
+import {assertSameBytes, dialogue} from './support/expect.mjs';
+import {
+  ANOTHER_VERSION, DEFAULTING, GAME_SIZE, gameFile, PATCHED, SITE_OFFSET, UNPATCHED, withSite,
+} from './support/game_files.mjs';
+import {pageVisits} from './support/page_session.mjs';
+
+const visit = pageVisits();
+const FROM_DISK = {fromDisk: true};
+
+const UNFIXED = gameFile(GAME_SIZE, UNPATCHED);
+const FIXED = gameFile(GAME_SIZE, PATCHED);
+const ALREADY = 'RR.EXE has already been patched for the sound crash bug.';
+const UNDO = 'Undo the patch? (Y/N)';
+const PATCHED_LINE = 'RR.EXE has been patched to prevent the sound crashing bug.';
+
+const OUTCOMES = [
+  {what: 'N at the first prompt', bytes: UNFIXED, keys: ['n'], screen: dialogue('N')},
+  {what: 'Esc at the first prompt', bytes: UNFIXED, keys: ['Escape'], screen: dialogue('N')},
+  {
+    what: 'no dropped file of the name',
+    name: 'GAME.EXE',
+    bytes: UNFIXED,
+    keys: ['Y'],
+    screen: dialogue('Y', DEFAULTING, 'RR.EXE not found.', 'Patch not applied.'),
+  },
+  {
+    what: 'an unfixed file gets the fix',
+    bytes: UNFIXED,
+    keys: ['y'],
+    screen: dialogue('Y', DEFAULTING, PATCHED_LINE),
+    result: withSite(UNFIXED, PATCHED),
+  },
+  {
+    what: 'a fixed file, the undo declined with N',
+    bytes: FIXED,
+    keys: ['Y', 'n'],
+    screen: dialogue('Y', DEFAULTING, ALREADY, UNDO),
+  },
+  {
+    what: 'a fixed file, the undo declined with Esc',
+    bytes: FIXED,
+    keys: ['Y', 'Escape'],
+    screen: dialogue('Y', DEFAULTING, ALREADY, UNDO),
+  },
+  {
+    what: 'a fixed file, undone and read back',
+    bytes: FIXED,
+    keys: ['Y', 'Y'],
+    screen: dialogue('Y', DEFAULTING, ALREADY, UNDO, 'Removing patch...', 'Success!', 'Done.'),
+    result: withSite(FIXED, UNPATCHED),
+  },
+  {
+    what: 'another version is refused untouched',
+    bytes: gameFile(GAME_SIZE, ANOTHER_VERSION),
+    keys: ['Y'],
+    screen: dialogue('Y', DEFAULTING, 'RR.EXE is the wrong version: NOT modifying file.'),
+  },
+  {
+    what: 'a file that ends inside the site is lengthened to hold the fix',
+    bytes: gameFile(SITE_OFFSET + 3, UNPATCHED),
+    keys: ['Y'],
+    screen: dialogue('Y', DEFAULTING, PATCHED_LINE),
+    result: withSite(gameFile(SITE_OFFSET + 3, UNPATCHED), PATCHED),
+  },
+];
+
+for (const outcome of OUTCOMES) {
+  test(outcome.what, visit(async (session) => {
+    const name = outcome.name ?? 'RR.EXE';
+    await session.drop([{name, bytes: outcome.bytes}]);
+    await session.press(...outcome.keys);
+    const end = await session.waitForEnd();
+    assert.equal(end.state, 'ended');
+    assert.equal(end.exitStatus, 0);
+    assert.deepEqual(await session.screen(), outcome.screen);
+    // The cursor is back, at the start of the line below the last one.
+    const lastRow = outcome.screen.findLastIndex((row) => row !== '') + 1;
+    assert.deepEqual(await session.cursor(), {row: lastRow + 1, column: 1, visible: true});
+    if (!outcome.result) {
+      assert.deepEqual(await session.offered(), []);
+      return;
+    }
+    assert.deepEqual(await session.offered(), [name]);
+    const downloaded = await session.download(name);
+    assert.equal(downloaded.name, name);
+    assertSameBytes(downloaded.bytes, outcome.result, 'the downloaded file');
+  }));
+}
+
+test('opened from the disk, the page fixes the file as well', visit(FROM_DISK, async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
+  await session.press('Y');
+  assert.equal((await session.waitForEnd()).exitStatus, 0);
+  assert.deepEqual(await session.screen(), dialogue('Y', DEFAULTING, PATCHED_LINE));
+  assertSameBytes((await session.download('RR.EXE')).bytes, withSite(UNFIXED, PATCHED),
+                  'the downloaded file');
+}));

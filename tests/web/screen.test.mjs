@@ -1,0 +1,68 @@
+// The page's text screen, drawn by the console's screen rules: the banner's rows, the cursor
+// hidden while the program runs and back where the output stopped, the last row that no
+// scrolling reaches, and the run-time error report with its key prompt.
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+
+import {dialogue, screenOf} from './support/expect.mjs';
+import {
+  BANNER_ROWS, DEFAULTING, FIRST_PROMPT, GAME_SIZE, gameFile, UNPATCHED,
+} from './support/game_files.mjs';
+import {pageVisits} from './support/page_session.mjs';
+
+const visit = pageVisits();
+
+const UNFIXED = gameFile(GAME_SIZE, UNPATCHED);
+
+test('the banner from the top, the cursor hidden while the prompt waits', visit(async (session) => {
+  assert.deepEqual(await session.cursor(), {row: 1, column: 1, visible: true});
+  await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
+  assert.deepEqual(await session.screen(), screenOf([...BANNER_ROWS, FIRST_PROMPT.trimEnd()]));
+  assert.equal((await session.cursor()).visible, false);
+  await session.press('Y');
+  await session.waitForEnd();
+  assert.deepEqual(await session.cursor(), {row: 8, column: 1, visible: true});
+}));
+
+test('a long name scrolls the text area but never the last row', visit(async (session) => {
+  // 25 full rows of name: the banner scrolls out of sight, and the messages after the name
+  // begin on a row of their own.
+  await session.setCommandLine('A'.repeat(80 * 25));
+  await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
+  await session.press('Y');
+  assert.equal((await session.waitForEnd()).exitStatus, 0);
+  assert.deepEqual(await session.screen(),
+                   screenOf([...Array(21).fill('A'.repeat(80)), ' not found.',
+                             'Patch not applied.']));
+  assert.deepEqual(await session.cursor(), {row: 24, column: 1, visible: true});
+}));
+
+// The dropped file cannot be read: it went from the disk after it was dropped.
+const UNREADABLE = {
+  prepare: () => {
+    Blob.prototype.arrayBuffer = () =>
+        Promise.reject(new DOMException('The file went away.', 'NotReadableError'));
+  },
+};
+
+test('a read that fails: report, key prompt, status 255', visit(UNREADABLE, async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
+  const taken = await session.keysTaken();
+  await session.press('Y');
+  await session.waitForText('Hit any key to return to system');
+  await session.waitForKeyWait(taken + 1);
+  const rows = await session.screen();
+  assert.match(rows[7], new RegExp('^Device I/O error in line No line number in module ' +
+                                   'TOLMAREK at address [0-9A-F]{4}:[0-9A-F]{4}$'));
+  rows[7] = 'REPORT';
+  assert.deepEqual(
+      rows, dialogue('Y', DEFAULTING, '', 'REPORT', '', 'Hit any key to return to system'));
+  assert.equal(await session.page.evaluate(() => document.body.dataset.state), 'running');
+
+  await session.press('x');
+  const end = await session.waitForEnd();
+  assert.equal(end.state, 'ended');
+  assert.equal(end.exitStatus, 255);
+  assert.deepEqual(await session.cursor(), {row: 11, column: 1, visible: true});
+  assert.deepEqual(await session.offered(), []);
+}));
