@@ -57,14 +57,21 @@ last_line() {
 
 case "$mode" in
   serial)
+    # Without tmux there is no terminal for the line: CTest counts exit status 77 as skipped,
+    # unless tmux is required (KORVALIX_REQUIRE_TMUX).
+    if ! command -v tmux >/dev/null 2>&1; then
+      [[ -n ${KORVALIX_REQUIRE_TMUX:-} ]] && { echo "FAIL: tmux is not installed" >&2; exit 1; }
+      echo "SKIPPED: tmux is not installed"
+      exit 77
+    fi
     # The port's line: a terminal that nothing is typed into, so a read there waits for ever.
     tmux -S "$socket" -f /dev/null new-session -d -s line "sleep 600" || exit 1
     line="$(tmux -S "$socket" display -p -t line '#{pane_tty}')"
     [[ -c $line ]] || { echo "no terminal for the line" >&2; exit 1; }
     for link in com9 aux; do
       if [[ -e $prefix/dosdevices/$link || -L $prefix/dosdevices/$link ]]; then
-        echo "SKIP: $link is taken in $prefix" >&2
-        exit 0
+        echo "SKIPPED: $link is taken in $prefix"
+        exit 77
       fi
       ln -s "$line" "$prefix/dosdevices/$link" && links+=("$link")
     done
