@@ -54,7 +54,7 @@ game_file() {
 site() { od -An -tx1 -j370160 -N5 "$1" | tr -d ' \n'; }
 
 # Starts the program in a fresh folder holding RR.EXE with the given site, in a pane of the
-# given columns and rows (80 by 25 unless told).
+# given columns and rows (80 by 25 unless told), with the name given (none unless told).
 start() {
   case_name="$1"
   folder="$scratch/$1"
@@ -64,7 +64,7 @@ start() {
   stop
   socket="$folder/tmux"
   t -f /dev/null new-session -d -s run -x "${3:-80}" -y "${4:-25}" -c "$folder" \
-    "wine '$program'; echo \$? > '$folder/status'; sleep 600"
+    "wine '$program' ${5:-}; echo \$? > '$folder/status'; sleep 600"
   wait_for "Do you want to patch" || fail "no first prompt: $(screen)"
 }
 
@@ -169,6 +169,17 @@ expect_row 6 ""
 expect_row 7 "Hit any key to return to system"
 expect_row 8 ""
 finish 0
+
+# The console is no file to patch: CON is not found, and the dialogue's keys stay its own.
+start console 2de8030000 80 25 CON
+key y
+wait_for "Patch not applied." || fail "no result: $(screen)"
+expect_row 5 "Do you want to patch Redneck Rampage v1.01? (Y/N) Y"
+expect_row 6 "CON not found."
+expect_row 7 "Patch not applied."
+expect_row 9 "Hit any key to return to system"
+finish 0
+[[ $(site "$folder/RR.EXE") == 2de8030000 ]] || fail "the site holds $(site "$folder/RR.EXE")"
 
 if ((failures)); then
   echo "$failures check(s) failed" >&2

@@ -37,6 +37,10 @@ const char* const READ_ONLY_SCRIPT =
     "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 125; "
     "cd \"$1\" && shift && exec \"$@\"";
 
+const char* const OWN_TMPFS_SCRIPT =
+    "mount -t tmpfs -o size=\"$2\" none \"$1\" || exit 125; cp \"$3\" \"$1/RR.EXE\" || exit 125; "
+    "echo $$ > \"$4\" && cd \"$1\" && shift 4 && exec \"$@\"";
+
 const char* const NO_DEVICES_SCRIPT = "mount -t tmpfs none /dev || exit 125; exec \"$@\"";
 
 }  // namespace
@@ -97,6 +101,26 @@ std::optional<std::vector<std::string>> withoutDevices() {
     return succeeds(probe);
   }();
   if (!works) return std::nullopt;
+  return words;
+}
+
+std::optional<std::vector<std::string>> onOwnTmpfs(const fs::path& folder, long long bytes,
+                                                   const fs::path& target,
+                                                   const fs::path& pidFile) {
+  static const bool works = [] {
+    TemporaryFolder probe;
+    writeFile(probe.path() / "probe", "x");
+    std::vector<std::string> words = unshareWords();
+    words.insert(words.end(),
+                 {"sh", "-c", OWN_TMPFS_SCRIPT, "sh", (probe.path() / "mnt").string(), "64k",
+                  (probe.path() / "probe").string(), (probe.path() / "pid").string(), "true"});
+    fs::create_directory(probe.path() / "mnt");
+    return succeeds(words);
+  }();
+  if (!works) return std::nullopt;
+  std::vector<std::string> words = unshareWords();
+  words.insert(words.end(), {"sh", "-c", OWN_TMPFS_SCRIPT, "sh", folder.string(),
+                             std::to_string(bytes), target.string(), pidFile.string()});
   return words;
 }
 

@@ -25,4 +25,13 @@ std::optional<std::vector<std::string>> withReadOnlyFolder(const std::filesystem
 // namespace of its own, as in a bare chroot or sandbox. Empty when the sandbox refuses that.
 std::optional<std::vector<std::string>> withoutDevices();
 
+// The words that start the program in a mount namespace of its own, in `folder` on a fresh tmpfs
+// of `bytes`, holding a copy of `target` as RR.EXE. The namespace's process id goes to `pidFile`,
+// so that the test reaches the tmpfs as /proc/ID/root followed by `folder` while the program
+// runs. Empty when the sandbox refuses namespaces or mounts.
+std::optional<std::vector<std::string>> onOwnTmpfs(const std::filesystem::path& folder,
+                                                   long long bytes,
+                                                   const std::filesystem::path& target,
+                                                   const std::filesystem::path& pidFile);
+
 }  // namespace korvalix::testing

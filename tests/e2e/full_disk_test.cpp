@@ -2,11 +2,16 @@
 // disk, where a full disk would not (the site's block is the file's last one already). The run
 // ends with the report of a full disk. What the system wrote to lengthen a short target stays
 // written; a write cut short inside the file puts the bytes it replaced back.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <ostream>
 
+#include "e2e/fault_setup_posix.h"
 #include "e2e/program_run.h"
 #include "support/case_name.h"
 #include "support/dialogue.h"
@@ -74,6 +79,47 @@ TEST_P(NoRoomToLengthen, IsADiskFullAndKeepsWhatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Limits, NoRoomToLengthen, ::testing::ValuesIn(CASES),
                          [](const auto& info) { return caseName(info.param.what); });
+
+// A file system that is out of room refuses even a write inside the file where the site's block
+// has to be made anew (a copy-on-write or compressing file system does so for any block; here,
+// a hole on a full tmpfs). That too is a full disk, not a failure to reach the file.
+TEST(NoRoomInsideTheFile, IsADiskFull) {
+  TemporaryFolder control;
+  TemporaryFolder folder;
+  const fs::path staged = control.path() / "RR.EXE";
+  const fs::path pidFile = control.path() / "pid";
+  writeFile(staged, gameFile(400000, PATCHED));
+  const auto launcher = onOwnTmpfs(folder.path(), 1 << 20, staged, pidFile);
+  if (!launcher) GTEST_SKIP() << "the sandbox refuses a mount namespace with a tmpfs";
+
+  ProgramRun run{{}, "", folder.path()};
+  run.launcher = *launcher;
+  LiveProgram program(run);
+  program.type("y");
+  ASSERT_TRUE(program.waitForOutput("Undo the patch? (Y/N)\r\n"));
+  // While the question waits: the site's page becomes a hole, and the rest of the room is taken.
+  std::string pid = readFile(pidFile);
+  pid.erase(pid.find_last_not_of('\n') + 1);
+  const fs::path inside = fs::path("/proc") / pid / "root" / folder.path().relative_path();
+  const int target = ::open((inside / "RR.EXE").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(target, 0) << inside;
+  const off_t page = static_cast<off_t>(SITE_OFFSET) / 4096 * 4096;
+  ASSERT_EQ(::fallocate(target, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, page, 4096), 0);
+  ::close(target);
+  const int filler = ::open((inside / "FILL").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, 'f');
+  while (::write(filler, block.data(), block.size()) > 0) {
+  }
+  EXPECT_EQ(errno, ENOSPC);
+  ::close(filler);
+
+  program.type("y");
+  const ProgramResult result = program.finish();
+  EXPECT_EQ(result.exitStatus, 255) << result.errorOutput;
+  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + ALREADY_PATCHED +
+                               "Removing patch...\r\n" + report("Disk full", "029E"));
+}
 
 }  // namespace
 }  // namespace korvalix::testing

@@ -166,6 +166,35 @@ TEST_F(Outcomes, TheNameIsReadFromTheArgumentsUpperCased) {
   }
 }
 
+// The path that a name forms counts what stands in it, not the parts that came and went.
+TEST_F(Outcomes, RemovedPartsOfANameDoNotCountTowardsItsLength) {
+  const std::string original = gameFile(400000, UNPATCHED);
+  std::string here;
+  std::string away;
+  for (int i = 0; i < 122; ++i) here += "./";
+  for (int i = 0; i < 60; ++i) away += "s/../";
+  for (const std::string& name : {here + "rr.exe", away + "rr.exe"}) {
+    writeFile(at("RR.EXE"), original);
+    const ProgramResult result = run("y", {name});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.output.find(" has been patched"), std::string::npos) << result.output;
+    EXPECT_EQ(readFile(at("RR.EXE")), withSite(original, PATCHED));
+  }
+}
+
+// A name that ends in a separator names a folder: the file of that name is not found.
+TEST_F(Outcomes, ANameEndingInASeparatorFindsNoFile) {
+  const std::string original = gameFile(400000, UNPATCHED);
+  writeFile(at("RR.EXE"), original);
+  for (const std::string name : {"RR.EXE/", "RR.EXE\\", "RR.EXE//"}) {
+    const ProgramResult result = run("y", {name});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, BANNER + "Y\r\n" + name + " not found.\r\nPatch not applied.\r\n");
+  }
+  EXPECT_EQ(readFile(at("RR.EXE")), original);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
 TEST_F(Outcomes, AMessageThatDoesNotFitAfterALongNameStartsOnTheNextLine) {
   fs::create_directories(at("aaaaaaaa/bbbbbbbb/cccccccc"));
   fs::create_directories(at("aaaaaaaa/bbbbbbbb/cccccc"));

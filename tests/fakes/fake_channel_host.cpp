@@ -110,6 +110,12 @@ HostStatus FakeChannelHost::listDirectory(const Text& path, std::vector<Text>& n
   return HostStatus::done();
 }
 
+EntryKind FakeChannelHost::entryKind(const Text& path) {
+  const auto found = nodes_.find(path);
+  if (found == nodes_.end()) return EntryKind::None;
+  return found->second.kind == Node::Kind::Directory ? EntryKind::Folder : EntryKind::Other;
+}
+
 HostStatus FakeChannelHost::openHostPath(const Text& path, HostAccess access, HostHandle& handle) {
   if (const Injection* injected = record(Call::Open)) return injected->status;
   const auto found = nodes_.find(path);

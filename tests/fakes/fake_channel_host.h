@@ -76,6 +76,7 @@ class FakeChannelHost : public ResolvingChannelHost {
   Text driveRoot(int drive) override;
   Text childPath(const Text& directory, const Text& name) override;
   HostStatus listDirectory(const Text& path, std::vector<Text>& names) override;
+  EntryKind entryKind(const Text& path) override;
   HostStatus openHostPath(const Text& path, HostAccess access, HostHandle& handle) override;
   HostStatus createHostPath(const Text& path, HostHandle& handle) override;
   HostStatus close(HostHandle handle) override;

@@ -1,6 +1,8 @@
 // The POSIX channel host's own answers, on the real file system.
 #include "services/channel/channel_host_posix.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +47,48 @@ TEST_F(PosixHostFiles, NeverHandsOutAStandardDescriptor) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A missing entry in a folder that is there is DOS's 02h; a missing folder, or a file taken for
+// one, is 03h, whether it is listed or opened through.
+TEST_F(PosixHostFiles, TellsAMissingFileFromAMissingFolder) {
+  HostHandle handle = -1;
+  std::vector<Text> names;
+  EXPECT_TRUE(host.openHostPath((folder / "GONE.EXE").string(), HostAccess::Read, handle)
+                  .failedWith(DOS_FILE_NOT_FOUND));
+  EXPECT_EQ(host.extendedError(), DOS_FILE_NOT_FOUND);
+  EXPECT_TRUE(host.listDirectory((folder / "GONE").string(), names).failedWith(DOS_PATH_NOT_FOUND));
+  EXPECT_EQ(host.extendedError(), DOS_PATH_NOT_FOUND);
+  EXPECT_TRUE(
+      host.listDirectory((folder / "RR.EXE").string(), names).failedWith(DOS_PATH_NOT_FOUND));
+  EXPECT_TRUE(host.openHostPath((folder / "RR.EXE" / "X").string(), HostAccess::Read, handle)
+                  .failedWith(DOS_PATH_NOT_FOUND));
+  EXPECT_TRUE(names.empty());
+}
+
+// The lowest free descriptor: the one the next open gets.
+int lowestFreeDescriptor() {
+  const int probe = ::open("/", O_RDONLY | O_CLOEXEC);
+  ::close(probe);
+  return probe;
+}
+
+// A folder or a FIFO opens, is found to be no file, and is let go of again: refused, with no
+// descriptor left behind, for each access the channel asks for.
+TEST_F(PosixHostFiles, RefusesAFolderOrAFifoAndKeepsNoDescriptor) {
+  fs::create_directory(folder / "DIR");
+  ASSERT_EQ(::mkfifo((folder / "PIPE").c_str(), 0666), 0);
+  const int free = lowestFreeDescriptor();
+  for (const char* name : {"DIR", "PIPE"}) {
+    for (HostAccess access : {HostAccess::Read, HostAccess::Write, HostAccess::ReadWrite}) {
+      HostHandle handle = -1;
+      EXPECT_TRUE(
+          host.openHostPath((folder / name).string(), access, handle).failedWith(DOS_ACCESS_DENIED))
+          << name;
+      EXPECT_EQ(handle, -1) << name;
+      EXPECT_EQ(lowestFreeDescriptor(), free) << name << " left a descriptor open";
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "fakes/fake_console_api_win32.h"
 #include "fakes/fake_streams.h"
@@ -72,16 +73,32 @@ TEST_F(WindowsScreen, GlyphsLandInTheWindowsCellsInGreyOnBlack) {
   EXPECT_EQ(api.at(8, 101).attribute, 0x1F);
 }
 
-TEST_F(WindowsScreen, TheTextAreaScrollsAndTheLastRowStays) {
+// The window's top row goes into the buffer above it, as a terminal keeps what scrolls away;
+// the buffer's first row is the one lost.
+TEST_F(WindowsScreen, TheTextAreaScrollsIntoTheBufferAndTheLastRowStays) {
   screen.takeStock();
   screen.scrollTextArea(1, 24);
-  EXPECT_EQ(api.row(99), L"row 99");  // above the window
+  EXPECT_EQ(api.row(0), L"row 1");
+  EXPECT_EQ(api.row(98), L"row 99");
+  EXPECT_EQ(api.row(99), L"row 100");  // above the window now
   EXPECT_EQ(api.row(100), L"row 101");
   EXPECT_EQ(api.row(122), L"row 123");
   EXPECT_EQ(api.row(123), L"");  // the area's bottom row, blank
   for (int x = 0; x < 80; ++x) EXPECT_EQ(api.at(x, 123).attribute, 0x07);
   EXPECT_EQ(api.row(124), L"row 124");  // the last row of the window
   EXPECT_EQ(api.at(0, 124).attribute, 0x1F);
+  EXPECT_EQ(api.row(125), L"row 125");  // the buffer below the window
+}
+
+// An area below the window's top scrolls within itself.
+TEST_F(WindowsScreen, AnAreaBelowTheTopScrollsWithinItself) {
+  screen.takeStock();
+  screen.scrollTextArea(3, 24);
+  EXPECT_EQ(api.row(99), L"row 99");
+  EXPECT_EQ(api.row(101), L"row 101");
+  EXPECT_EQ(api.row(102), L"row 103");
+  EXPECT_EQ(api.row(123), L"");
+  EXPECT_EQ(api.row(124), L"row 124");
 }
 
 TEST_F(WindowsScreen, ClearingTheTextAreaLeavesTheLastRow) {
@@ -138,7 +155,9 @@ TEST(WindowsKeys, EachKeyDownGivesOneByteOrNone) {
       {"Up", VK_UP, 0, ENHANCED_KEY, 0x00},
       {"Delete", VK_DELETE, 0, ENHANCED_KEY, 0x00},
       {"Alt+N", 'N', L'n', LEFT_ALT_PRESSED, 0x00},
-      {"Alt+Esc", VK_ESCAPE, 0, LEFT_ALT_PRESSED, 0x1B},
+      {"Alt+Esc", VK_ESCAPE, 0, LEFT_ALT_PRESSED, 0x00},
+      {"right Alt+Esc", VK_ESCAPE, L'\x1B', RIGHT_ALT_PRESSED, 0x00},
+      {"Shift+Esc", VK_ESCAPE, L'\x1B', SHIFT_PRESSED, 0x1B},
       {"AltGr+Q", 'Q', L'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED, '@'},
       {"e acute", 0, L'\u00E9', 0, 0x82},
       {"block", 0, L'\u2588', 0, 0xDB},
@@ -236,6 +255,49 @@ TEST(WindowsScreenEnd, ACloseOrTheHostsEndPutsTheConsoleBack) {
   WindowsScreenHost::giveBackOnClose();  // no host any more: nothing happens
 }
 
+// The close comes on the console's own thread. It puts the console back, and the run's thread,
+// which may go on for a moment until the system ends the program, takes nothing again.
+TEST(WindowsScreenEnd, AfterACloseOnItsOwnThreadNothingIsTakenAgain) {
+  FakeConsoleApi api{80, 25, {0, 0, 79, 24}};
+  const DWORD found = api.mode;
+  WindowsScreenHost screen{api};
+  screen.takeKeyboard();
+  screen.takeStock();
+  screen.hideCursor();
+  std::thread(WindowsScreenHost::giveBackOnClose).join();
+  EXPECT_EQ(api.mode, found);
+  EXPECT_TRUE(api.cursorInformation.bVisible);
+  screen.takeKeyboard();
+  screen.hideCursor();
+  EXPECT_EQ(api.mode, found);
+  EXPECT_TRUE(api.cursorInformation.bVisible);
+}
+
+// A console whose buffer is taller than its window, the window in the middle of it: a whole run
+// pushes the lines that leave the window's top into the buffer above, in order, and the window's
+// last row stays blank.
+TEST(WindowsScreenScrollback, LinesThatLeaveTheWindowStayInTheBuffer) {
+  FakeConsoleApi api{80, 100, {0, 50, 79, 74}};
+  for (int y = 0; y < 74; ++y) api.fillRow(y, L"earlier " + std::to_wstring(y));
+  api.cursor = {0, 74};  // the prompt's line, the window's last
+  WindowsScreenHost screen{api};
+  testing::FakeStreams streams;
+  streams.inputIsConsole = streams.outputIsConsole = true;
+  Console console(streams, screen);
+  console.initConsole();
+  for (int line = 1; line <= 30; ++line) console.printLine("line " + std::to_string(line));
+  console.restoreConsole();
+  // 31 scrolls: the owed one and 30 line ends. Each earlier line moved up 31 rows; none was lost
+  // but the 31 that were at the buffer's top.
+  for (int y = 0; y + 31 < 74; ++y) EXPECT_EQ(api.row(y), L"earlier " + std::to_wstring(y + 31));
+  for (int line = 1; line <= 30; ++line) {
+    EXPECT_EQ(api.row(42 + line), L"line " + std::to_wstring(line)) << line;
+  }
+  EXPECT_EQ(api.row(73), L"");  // where the cursor stands
+  EXPECT_EQ(api.row(74), L"");  // the window's last row, never written
+  for (int y = 75; y < 100; ++y) EXPECT_EQ(api.row(y), L"") << y;
+}
+
 // The console's rules on this host: started on the window's last row, as under a command prompt
 // that has just scrolled, the text above moves up and the last row stays blank.
 TEST_F(WindowsScreen, StartedOnTheLastRowTheTextMovesUpAndTheLastRowStays) {
@@ -248,7 +310,8 @@ TEST_F(WindowsScreen, StartedOnTheLastRowTheTextMovesUpAndTheLastRowStays) {
   console.printLine("");
   console.printLine("KORVALIX");
   console.printText("Do you want to patch? ");
-  EXPECT_EQ(api.row(99), L"row 99");
+  EXPECT_EQ(api.row(96), L"row 99");  // three scrolls: all moved up into the buffer
+  EXPECT_EQ(api.row(99), L"row 102");
   EXPECT_EQ(api.row(120), L"row 123");
   EXPECT_EQ(api.row(121), L"");
   EXPECT_EQ(api.row(122), L"KORVALIX");

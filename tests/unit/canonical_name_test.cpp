@@ -74,7 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"", nullptr, BAD_FILE_NAME_OR_NUMBER},
         NameCase{"D:RR.EXE", nullptr, DEVICE_UNAVAILABLE},
         NameCase{"@:RR.EXE", nullptr, DEVICE_UNAVAILABLE},
-        NameCase{"1:RR.EXE", nullptr, DEVICE_UNAVAILABLE}, NameCase{"KYBDX", "C:\\GAME\\KYBDX"}));
+        NameCase{"1:RR.EXE", nullptr, DEVICE_UNAVAILABLE}, NameCase{"KYBDX", "C:\\GAME\\KYBDX"},
+        // A name that ends in a separator names a folder, and the path keeps saying so.
+        NameCase{"rr.exe\\", "C:\\GAME\\RR.EXE\\"}, NameCase{"rr.exe/", "C:\\GAME\\RR.EXE\\"},
+        NameCase{"SUB\\..\\", "C:\\GAME\\"}, NameCase{"\\", "C:\\"}));
 
 TEST(CanonicalNameLimits, CountsAtMost129StoredCharacters) {
   FakeChannelHost host;
@@ -85,6 +88,27 @@ TEST(CanonicalNameLimits, CountsAtMost129StoredCharacters) {
   } catch (const RunError& error) {
     EXPECT_EQ(error.code(), BAD_FILE_NAME);
   }
+}
+
+// A part that is removed gives back all it stored, its separator included: the limit applies to
+// the path as it stands, however many parts came and went on the way.
+TEST(CanonicalNameLimits, RemovedPartsGiveBackWhatTheyStored) {
+  FakeChannelHost host;
+  for (const char* removed : {"\\.", "\\S\\..", "\\SUBDIR.EXT\\.\\.."}) {
+    Text prefix = "C:";
+    for (int i = 0; i < 100; ++i) prefix += removed;
+    const Text name = prefix + LONG_ABSOLUTE.substr(2);
+    EXPECT_EQ(canonicalizeName(name + "\\", host).path.text(), LONG_ABSOLUTE + "\\") << removed;
+    try {
+      canonicalizeName(name + "\\A", host);
+      FAIL() << "a path of 130 accepted after " << removed;
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.code(), BAD_FILE_NAME);
+    }
+  }
+  Text here;
+  for (int i = 0; i < 122; ++i) here += "./";
+  EXPECT_EQ(canonicalizeName(here + "rr.exe", host).path.text(), "C:\\GAME\\RR.EXE");
 }
 
 TEST(CanonicalNameLimits, TheInsertedWorkingDirectoryIsNotCounted) {

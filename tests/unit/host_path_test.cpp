@@ -67,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"TWICE\\RR.EXE", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
         FindCase{"DATA\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
         FindCase{"NOWHERE\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
-        FindCase{"README\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND}));
+        FindCase{"README\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
+        // A folder's name finds no file, whatever stands there.
+        FindCase{"RR.EXE/", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
+        FindCase{"rr.exe\\", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
+        FindCase{"BOTH\\", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
+        FindCase{"NOWHERE\\", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND}));
 
 TEST(HostPath, StepsOfTheWorkingDirectoryStandAsTheHostNamedThem) {
   FakeChannelHost host;
@@ -77,6 +82,49 @@ TEST(HostPath, StepsOfTheWorkingDirectoryStandAsTheHostNamedThem) {
   const ResolvedPath resolved = resolveHostPath(canonicalizeName("RR.EXE", host).path, host);
   ASSERT_EQ(resolved.outcome, Outcome::Found);
   EXPECT_EQ(resolved.hostPath, "/Games/Redneck/RR.EXE");
+}
+
+// A folder that may be searched but not listed (the working directory, here): each step is
+// tried by its canonical form and as typed, directly.
+TEST(HostPath, AFolderThatCannotBeListedIsSearchedByName) {
+  const struct {
+    const char* name;
+    Outcome outcome;
+    const char* hostPath;
+    std::uint8_t dosCode = 0;
+  } cases[] = {
+      {"RR.EXE", Outcome::Found, "/GAME/RR.EXE"},
+      {"README.", Outcome::Found, "/GAME/README"},
+      {"ABCDEFGHIJ", Outcome::Found, "/GAME/ABCDEFGHIJ"},  // as typed
+      {"SUB\\RR.EXE", Outcome::Found, "/GAME/SUB/RR.EXE"},
+      {"lower.exe", Outcome::Missing, "/GAME/LOWER.EXE"},  // only a listing finds lower case
+      {"NEW.EXE", Outcome::Missing, "/GAME/NEW.EXE"},
+      {"NOWHERE\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
+      {"README\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
+      {"RR.EXE\\", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
+  };
+  for (const auto& given : cases) {
+    FakeChannelHost host;
+    host.addFile("/GAME/RR.EXE", "x");
+    host.addFile("/GAME/README", "x");
+    host.addFile("/GAME/ABCDEFGHIJ", "x");
+    host.addFile("/GAME/lower.exe", "x");
+    host.addFile("/GAME/SUB/RR.EXE", "x");
+    host.failOn(FakeChannelHost::Call::ListDirectory, HostStatus::failed(DOS_ACCESS_DENIED), 1);
+    const ResolvedPath resolved = resolveHostPath(canonicalizeName(given.name, host).path, host);
+    ASSERT_EQ(resolved.outcome, given.outcome) << given.name;
+    if (given.outcome == Outcome::Failed) {
+      EXPECT_EQ(resolved.failure.code, given.dosCode) << given.name;
+    } else {
+      EXPECT_EQ(resolved.hostPath, given.hostPath) << given.name;
+    }
+  }
+  // Any other failure to list is the failure.
+  FakeChannelHost host;
+  host.addFile("/GAME/RR.EXE", "x");
+  host.failOn(FakeChannelHost::Call::ListDirectory, HostStatus::failed(DOS_PATH_NOT_FOUND), 1);
+  EXPECT_TRUE(resolveHostPath(canonicalizeName("RR.EXE", host).path, host)
+                  .failure.failedWith(DOS_PATH_NOT_FOUND));
 }
 
 // The open and the create of the handle services by where the path leads.

@@ -73,6 +73,37 @@ TEST_F(Session, ATargetThatCannotBeWrittenIsReadThenReported) {
   }
 }
 
+// The session closes the target itself after the fix, after a declined undo and after another
+// version; a close that fails there is reported at that call, not at the end's.
+TEST_F(Session, AFailingCloseOfTheSessionsOwnIsReportedAtItsCall) {
+  const struct {
+    std::string site;
+    const char* keys;
+    std::string printed;
+    const char* offset;
+    std::string siteAfter;
+  } cases[] = {
+      {UNPATCHED, "y", "RR.EXE has been patched to prevent the sound crashing bug.\r\n", "01F6",
+       PATCHED},
+      {PATCHED, "yn", ALREADY_PATCHED, "026E", PATCHED},
+      {ANOTHER_VERSION, "y", "RR.EXE is the wrong version: NOT modifying file.\r\n", "031C",
+       ANOTHER_VERSION},
+  };
+  for (const auto& given : cases) {
+    FakeChannelHost fresh;
+    fresh.addFile("/GAME/RR.EXE", gameWithSite(given.site));
+    fresh.failOn(Call::Close, HostStatus::failed(DOS_ACCESS_DENIED), 2);  // after the test's
+    FakeStreams out;
+    out.input = given.keys;
+    out.tail = " RR.EXE";
+    FakeScreen screen;
+    EXPECT_EQ(runPatchProgram(Platform{out, screen, fresh, out}), 255) << given.offset;
+    EXPECT_EQ(out.output, ASKED + given.printed + report("Path/File access error", given.offset));
+    EXPECT_EQ(fresh.bytes("/GAME/RR.EXE"), gameWithSite(given.siteAfter)) << given.offset;
+    EXPECT_EQ(fresh.openHandles(), 0u) << given.offset;
+  }
+}
+
 TEST_F(Session, AReadBackThatDiffersLeavesOutSuccess) {
   host.addFile("/GAME/RR.EXE", gameWithSite(PATCHED));
   host.shortOn(Call::Read, 2, 2);  // the read-back gets two bytes, the rest reads as zeros

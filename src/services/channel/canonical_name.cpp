@@ -32,9 +32,9 @@ class PathBuilder {
  public:
   explicit PathBuilder(CanonicalPath& path) : path_(path) {}
 
+  // A part that was removed takes its separator with it: the path stands as before the part.
   void separator() {
-    finishComponent();
-    store();
+    if (!finishComponent()) store();
   }
 
   void character(char byte) {
@@ -85,7 +85,9 @@ class PathBuilder {
     canonical_ += byte;
   }
 
-  void finishComponent() {
+  // True when the part was removed: what it stored is given back.
+  bool finishComponent() {
+    const bool removed = typed_ == "." || typed_ == "..";
     if (typed_ == ".") {
       stored_ -= 1;
     } else if (typed_ == "..") {
@@ -102,6 +104,7 @@ class PathBuilder {
     baseLength_ = extensionLength_ = 0;
     inExtension_ = hasWildcard_ = false;
     dotsOnly_ = true;
+    return removed;
   }
 
   CanonicalPath& path_;
@@ -126,6 +129,7 @@ Text CanonicalPath::text() const {
     result += '\\';
     result += component.name;
   }
+  if (endsInSeparator && !components.empty()) result += '\\';
   return result;
 }
 
@@ -162,6 +166,8 @@ CanonicalName canonicalizeName(const Text& name, ChannelHost& host) {
     for (Text& component : directory) path.components.push_back({std::move(component), {}, true});
   }
 
+  // A name that ends in a separator names a folder, never a file.
+  path.endsInSeparator = !rest.empty() && isSeparator(rest.back());
   PathBuilder builder(path);
   for (char byte : rest) {
     if (isSeparator(byte)) {

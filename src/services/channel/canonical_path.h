@@ -21,8 +21,9 @@ struct PathComponent {
 struct CanonicalPath {
   int drive = 0;  // 1 is A:
   std::vector<PathComponent> components;
+  bool endsInSeparator = false;  // the name ended in one: the path names a folder
 
-  // The path in DOS form: "C:\GAME\RR.EXE".
+  // The path in DOS form: "C:\GAME\RR.EXE", or "C:\GAME\RR.EXE\" for a folder's name.
   Text text() const;
 };
 

@@ -133,6 +133,12 @@ HostStatus PosixChannelHost::listDirectory(const Text& path, std::vector<Text>& 
   return HostStatus::done();
 }
 
+EntryKind PosixChannelHost::entryKind(const Text& path) {
+  struct stat node {};
+  if (::stat(path.c_str(), &node) != 0) return EntryKind::None;
+  return S_ISDIR(node.st_mode) ? EntryKind::Folder : EntryKind::Other;
+}
+
 HostStatus PosixChannelHost::openHostPath(const Text& path, HostAccess access, HostHandle& handle) {
   int flags = OPEN_FLAGS;
   switch (access) {

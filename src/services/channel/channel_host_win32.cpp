@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -70,6 +71,76 @@ std::uint8_t criticalCodeOf(DWORD error) {
       return CRITICAL_WRITE_FAULT;
     default:
       return CRITICAL_GENERAL_FAILURE;
+  }
+}
+
+// A serial port waits for its line for ever; with these time-outs each read gives what has come
+// and each write what the port takes at once, so the run goes on as for any other device.
+void answerAtOnceIfSerial(HANDLE handle) {
+  COMMTIMEOUTS timeouts{};
+  if (!::GetCommTimeouts(handle, &timeouts)) return;  // no serial port
+  timeouts.ReadIntervalTimeout = MAXDWORD;
+  timeouts.ReadTotalTimeoutMultiplier = 0;
+  timeouts.ReadTotalTimeoutConstant = 0;
+  timeouts.WriteTotalTimeoutMultiplier = 0;
+  timeouts.WriteTotalTimeoutConstant = 1;
+  ::SetCommTimeouts(handle, &timeouts);
+}
+
+// Moves the file pointer; false when the system refuses.
+bool placeAt(HANDLE handle, std::int64_t offset) {
+  LARGE_INTEGER distance{};
+  distance.QuadPart = offset;
+  return ::SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN) != 0;
+}
+
+// The bytes that a write within a disk file is about to replace, so that a write the system cuts
+// short inside them can put them back instead of leaving them torn. A write that lengthens the
+// file keeps what it wrote, as DOS does.
+struct Overwritten {
+  bool known = false;
+  std::int64_t offset = 0;
+  std::string bytes;
+};
+
+Overwritten overwrittenBy(HANDLE handle, std::size_t count) {
+  Overwritten old;
+  LARGE_INTEGER size{};
+  LARGE_INTEGER here{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size) ||
+      !::SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT) ||
+      here.QuadPart + static_cast<std::int64_t>(count) > size.QuadPart) {
+    return old;
+  }
+  old.offset = here.QuadPart;
+  old.bytes.resize(count);
+  std::size_t got = 0;
+  while (got < count) {
+    DWORD read = 0;
+    if (!::ReadFile(handle, old.bytes.data() + got, static_cast<DWORD>(count - got), &read,
+                    nullptr) ||
+        read == 0) {
+      break;
+    }
+    got += read;
+  }
+  // The write goes where the pointer stood; a file opened for writing only is not read.
+  if (!placeAt(handle, old.offset)) return old;
+  old.known = got == count;
+  return old;
+}
+
+void putBack(HANDLE handle, const Overwritten& old, std::size_t moved) {
+  if (!placeAt(handle, old.offset)) return;
+  std::size_t put = 0;
+  while (put < moved) {
+    DWORD wrote = 0;
+    if (!::WriteFile(handle, old.bytes.data() + put, static_cast<DWORD>(moved - put), &wrote,
+                     nullptr) ||
+        wrote == 0) {
+      return;
+    }
+    put += wrote;
   }
 }
 
@@ -227,6 +298,12 @@ HostStatus WindowsChannelHost::listDirectory(const Text& path, std::vector<Text>
   return HostStatus::done();
 }
 
+EntryKind WindowsChannelHost::entryKind(const Text& path) {
+  const DWORD attributes = ::GetFileAttributesW(widePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::None;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::Other;
+}
+
 HostStatus WindowsChannelHost::openHostPath(const Text& path, HostAccess access,
                                             HostHandle& handle) {
   DWORD desired = 0;
@@ -245,16 +322,20 @@ HostStatus WindowsChannelHost::openHostPath(const Text& path, HostAccess access,
   HANDLE opened = ::CreateFileW(widePath(path).c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return failure(::GetLastError(), isDevicePath(path));
-  // A folder or a pipe is no file to patch.
+  // A folder or a pipe is no file to patch, and neither is the console: its keys belong to the
+  // dialogue, and its screen is no place for the fix.
   const DWORD type = ::GetFileType(opened);
   BY_HANDLE_FILE_INFORMATION information{};
   const bool folder = type == FILE_TYPE_DISK &&
                       ::GetFileInformationByHandle(opened, &information) &&
                       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (type == FILE_TYPE_PIPE || type == FILE_TYPE_UNKNOWN || folder) {
+  DWORD consoleMode = 0;
+  const bool console = type == FILE_TYPE_CHAR && ::GetConsoleMode(opened, &consoleMode);
+  if (type == FILE_TYPE_PIPE || type == FILE_TYPE_UNKNOWN || folder || console) {
     ::CloseHandle(opened);
     return failure(ERROR_ACCESS_DENIED);
   }
+  if (type == FILE_TYPE_CHAR) answerAtOnceIfSerial(opened);
   handle = host(opened);
   return HostStatus::done();
 }
@@ -315,6 +396,7 @@ HostStatus WindowsChannelHost::read(HostHandle handle, char* bytes, std::size_t 
 
 HostStatus WindowsChannelHost::write(HostHandle handle, const char* bytes, std::size_t count,
                                      std::size_t& moved) {
+  const Overwritten old = overwrittenBy(win(handle), count);
   moved = 0;
   while (moved < count) {
     DWORD put = 0;
@@ -324,11 +406,14 @@ HostStatus WindowsChannelHost::write(HostHandle handle, const char* bytes, std::
       // No room: a short write, which the channel reports as a full disk.
       if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
       if (moved > 0 && !isCriticalError(error)) break;
+      // Cut short by a failure: what it took is put back before the failure is told.
+      if (moved > 0 && old.known) putBack(win(handle), old, moved);
       return failure(error, isCharDevice(win(handle)));
     }
     if (put == 0) break;
     moved += put;
   }
+  if (moved > 0 && moved < count && old.known) putBack(win(handle), old, moved);
   return HostStatus::done();
 }
 
@@ -357,6 +442,7 @@ HostStatus WindowsChannelHost::openSerialPort(int port, HostHandle& handle) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE)
     return HostStatus::failed(DOS_PATH_NOT_FOUND, "no serial port");
+  answerAtOnceIfSerial(opened);
   handle = host(opened);
   return HostStatus::done();
 }

@@ -17,6 +17,7 @@ class WindowsChannelHost final : public ResolvingChannelHost {
   Text childPath(const Text& directory, const Text& name) override;
   Text reservedDevicePath(const Text& canonicalName) override;
   HostStatus listDirectory(const Text& path, std::vector<Text>& names) override;
+  EntryKind entryKind(const Text& path) override;
   HostStatus openHostPath(const Text& path, HostAccess access, HostHandle& handle) override;
   HostStatus createHostPath(const Text& path, HostHandle& handle) override;
   HostStatus close(HostHandle handle) override;

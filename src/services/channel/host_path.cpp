@@ -42,6 +42,28 @@ Match findEntry(const std::vector<Text>& entries, Matches matches, const Text*& 
 
 ResolvedPath failure(HostStatus status) { return {ResolvedPath::Outcome::Failed, {}, status}; }
 
+// A folder that can be searched but not listed: the step is tried directly, in its canonical
+// form first and then as typed, as the listing would match them.
+bool findUnlisted(const PathComponent& component, bool last, const Text& current,
+                  ResolvingChannelHost& host, Text& found) {
+  Text tries[3];
+  tries[0] = component.name;
+  if (component.name.size() > 1 && component.name.back() == '.') {
+    tries[1] = component.name.substr(0, component.name.size() - 1);
+  }
+  if (component.typed != component.name) tries[2] = component.typed;
+  for (const Text& name : tries) {
+    if (name.empty()) continue;
+    const Text path = host.childPath(current, name);
+    const EntryKind kind = host.entryKind(path);
+    if (kind == EntryKind::Folder || (last && kind == EntryKind::Other)) {
+      found = path;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 ResolvedPath resolveHostPath(const CanonicalPath& path, ResolvingChannelHost& host) {
@@ -50,18 +72,29 @@ ResolvedPath resolveHostPath(const CanonicalPath& path, ResolvingChannelHost& ho
   const std::size_t count = path.components.size();
   for (std::size_t i = 0; i < count; ++i) {
     const PathComponent& component = path.components[i];
-    const bool last = i + 1 == count;
+    // After a trailing separator every step is a folder's.
+    const bool last = i + 1 == count && !path.endsInSeparator;
     if (component.fromHost) {
       current = host.childPath(current, component.name);
       continue;
     }
     entries.clear();
     HostStatus listed = host.listDirectory(current, entries);
-    if (!listed.ok()) return failure(listed);
+    const bool unlisted = listed.failedWith(DOS_ACCESS_DENIED);
+    if (!listed.ok() && !unlisted) return failure(listed);
     // A device name leads to the device, in a folder that is there.
     if (last) {
       Text device = host.reservedDevicePath(component.name);
       if (!device.empty()) return {ResolvedPath::Outcome::Found, std::move(device), {}};
+    }
+    if (unlisted) {
+      Text found;
+      if (findUnlisted(component, last, current, host, found)) {
+        current = std::move(found);
+        continue;
+      }
+      if (!last) return failure(HostStatus::failed(DOS_PATH_NOT_FOUND, listed.hostDetail));
+      return {ResolvedPath::Outcome::Missing, host.childPath(current, component.name), {}};
     }
 
     const Text* found = nullptr;
@@ -82,6 +115,10 @@ ResolvedPath resolveHostPath(const CanonicalPath& path, ResolvingChannelHost& ho
         return failure(HostStatus::failed(last ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND,
                                           "several entries match the name"));
     }
+  }
+  // The folders are there, but a folder's name finds no file.
+  if (path.endsInSeparator && count > 0) {
+    return failure(HostStatus::failed(DOS_FILE_NOT_FOUND, "the name ends in a separator"));
   }
   return {ResolvedPath::Outcome::Found, current, {}};
 }

@@ -5,6 +5,9 @@
 
 namespace korvalix {
 
+// What stands at a host path.
+enum class EntryKind : std::uint8_t { None, Folder, Other };
+
 // A channel host whose file system is not DOS's: the full path that the name rules formed is
 // found step by step in the host's folders, and the host's own open and create are handed the
 // host path it leads to. The POSIX and Windows hosts stand on this; a DOS host takes the full
@@ -27,8 +30,15 @@ class ResolvingChannelHost : public ChannelHost {
     (void)canonicalName;
     return {};
   }
-  // The names of a folder's entries, "." and ".." left out.
+  // The names of a folder's entries, "." and ".." left out. A folder that may be searched but
+  // not listed answers DOS's 05h.
   virtual HostStatus listDirectory(const Text& path, std::vector<Text>& names) = 0;
+  // What stands at the path, learnt without listing its folder; None when nothing can be had.
+  // A host whose folders can always be listed need not tell.
+  virtual EntryKind entryKind(const Text& path) {
+    (void)path;
+    return EntryKind::None;
+  }
   // open and create of the handle services, on a host path.
   virtual HostStatus openHostPath(const Text& path, HostAccess access, HostHandle& handle) = 0;
   virtual HostStatus createHostPath(const Text& path, HostHandle& handle) = 0;
@@ -50,9 +60,11 @@ struct ResolvedPath {
 
 // Finds the host entry of each step from the drive's root. A step from the name matches the
 // entry whose name, upper-cased, equals its canonical form; failing that, the form the user
-// typed. Two entries that match equally are never guessed between. Steps of the current
-// directory are taken as the host named them. A last step that the host reserves for a device
-// leads to that device, once the folder it stands in has been listed.
+// typed. Two entries that match equally are never guessed between. In a folder that cannot be
+// listed, the entry of those two names is asked for directly. Steps of the current directory are
+// taken as the host named them. A last step that the host reserves for a device leads to that
+// device, once the folder it stands in is known to be there. A path that ends in a separator
+// names a folder and leads to no file (DOS's 02h).
 ResolvedPath resolveHostPath(const CanonicalPath& path, ResolvingChannelHost& host);
 
 }  // namespace korvalix

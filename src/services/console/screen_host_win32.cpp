@@ -1,7 +1,7 @@
 #include "services/console/screen_host_win32.h"
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "services/console/code_page_437.h"
@@ -19,8 +19,12 @@ constexpr DWORD SMALL_CURSOR = 25;
 constexpr DWORD COOKED_INPUT =
     ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
 
+// The console's control handler runs on a thread of its own. What it and the run's thread both
+// touch (which host has the console, and what that host has changed) is handed over under this
+// lock.
+std::mutex handOver;
 // The host whose console a close event must put back.
-std::atomic<WindowsScreenHost*> active{nullptr};
+WindowsScreenHost* active = nullptr;
 
 bool isModifierKey(WORD virtualKey) {
   switch (virtualKey) {
@@ -54,16 +58,16 @@ CursorShape cursorShapeOf(const CONSOLE_CURSOR_INFO& cursor) {
 }
 
 std::optional<char> keyOfEvent(const KEY_EVENT_RECORD& key) {
-  if (key.wVirtualKeyCode == VK_ESCAPE) return '\x1B';
   if (isModifierKey(key.wVirtualKeyCode)) return std::nullopt;
   const char32_t character = static_cast<char16_t>(key.uChar.UnicodeChar);
   // The second half of a character beyond the first plane: its key was the first half's.
   if (character >= 0xDC00 && character <= 0xDFFF) return std::nullopt;
-  if (character == 0) return '\0';
   const DWORD state = key.dwControlKeyState;
   const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
   const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-  if (alt && !ctrl) return '\0';  // AltGr comes as Ctrl with Alt
+  if (alt && !ctrl) return '\0';  // Alt with any key, Esc too; AltGr comes as Ctrl with Alt
+  if (key.wVirtualKeyCode == VK_ESCAPE) return '\x1B';
+  if (character == 0) return '\0';
   if (character < 0x80) return static_cast<char>(character);
   const int byte = byteOfGlyph(character);
   return byte < 0 ? '\0' : static_cast<char>(byte);
@@ -80,7 +84,8 @@ COORD WindowsScreenHost::cell(int row, int column) const {
 }
 
 void WindowsScreenHost::takeKeyboard() {
-  if (keyboardTaken_ || !api_.inputMode(savedInputMode_)) return;
+  const std::lock_guard<std::mutex> lock(handOver);
+  if (closed_ || keyboardTaken_ || !api_.inputMode(savedInputMode_)) return;
   keyboardTaken_ = true;
   active = this;
   api_.setInputMode(savedInputMode_ & ~COOKED_INPUT);
@@ -105,11 +110,12 @@ ScreenStock WindowsScreenHost::takeStock() {
       stock.cursorColumn = at.X - window_.Left + 1;
     }
   }
+  const std::lock_guard<std::mutex> lock(handOver);
   CONSOLE_CURSOR_INFO cursor{};
   if (api_.cursorInfo(cursor)) savedCursor_ = cursor;
   reportedShape_ = cursorShapeOf(savedCursor_);
   stock.cursorShape = reportedShape_;
-  active = this;
+  if (!closed_) active = this;
   return stock;
 }
 
@@ -125,14 +131,17 @@ void WindowsScreenHost::showGlyphs(int row, int column, std::string_view bytes) 
   api_.fillAttributes(at, static_cast<DWORD>(glyphs.size()), GREY_ON_BLACK);
 }
 
-// The rows below the top move up one; the row above the area and the rows below it stay.
+// The rows below the top move up one; the rows below the area stay. An area that starts at the
+// window's top pushes its top row into the buffer above the window, as a terminal keeps what
+// scrolls away: the buffer's rows above move up with it, and its first row is the one lost.
 void WindowsScreenHost::scrollTextArea(int top, int bottom) {
-  if (top >= bottom) {
+  COORD first = cell(top, 1);
+  const COORD last = cell(bottom, columns_);
+  if (top == 1) first.Y = 0;
+  if (first.Y >= last.Y) {
     clearTextArea(top, bottom);
     return;
   }
-  const COORD first = cell(top, 1);
-  const COORD last = cell(bottom, columns_);
   const SMALL_RECT area{first.X, static_cast<SHORT>(first.Y + 1), last.X, last.Y};
   const SMALL_RECT clip{first.X, first.Y, last.X, last.Y};
   CHAR_INFO blank{};
@@ -154,6 +163,8 @@ void WindowsScreenHost::placeCursor(int row, int column) {
 }
 
 void WindowsScreenHost::hideCursor() {
+  const std::lock_guard<std::mutex> lock(handOver);
+  if (closed_) return;
   CONSOLE_CURSOR_INFO hidden = savedCursor_;
   hidden.bVisible = FALSE;
   api_.setCursorInfo(hidden);
@@ -162,6 +173,7 @@ void WindowsScreenHost::hideCursor() {
 
 // The shape found at start comes back as it was; any other in the console's nearest size.
 void WindowsScreenHost::setCursorShape(CursorShape shape) {
+  const std::lock_guard<std::mutex> lock(handOver);
   CONSOLE_CURSOR_INFO cursor = savedCursor_;
   const bool asFound = shape.startLine == reportedShape_.startLine &&
                        shape.endLine == reportedShape_.endLine && savedCursor_.bVisible;
@@ -203,6 +215,11 @@ void WindowsScreenHost::discardKeys() {
 void WindowsScreenHost::giveBackTerminal() { giveBack(); }
 
 void WindowsScreenHost::giveBack() {
+  const std::lock_guard<std::mutex> lock(handOver);
+  giveBackHeld();
+}
+
+void WindowsScreenHost::giveBackHeld() {
   if (cursorHidden_) {
     api_.setCursorInfo(savedCursor_);
     cursorHidden_ = false;
@@ -211,12 +228,16 @@ void WindowsScreenHost::giveBack() {
     api_.setInputMode(savedInputMode_);
     keyboardTaken_ = false;
   }
-  WindowsScreenHost* self = this;
-  active.compare_exchange_strong(self, nullptr);
+  if (active == this) active = nullptr;
 }
 
+// The system ends the program once the handler returns; until then the run's thread may go on
+// for a moment, and takes nothing back.
 void WindowsScreenHost::giveBackOnClose() {
-  if (WindowsScreenHost* host = active.exchange(nullptr)) host->giveBack();
+  const std::lock_guard<std::mutex> lock(handOver);
+  if (active == nullptr) return;
+  active->closed_ = true;
+  active->giveBackHeld();
 }
 
 }  // namespace korvalix

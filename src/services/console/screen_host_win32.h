@@ -34,12 +34,13 @@ class WindowsScreenHost : public ScreenHost {
   void giveBackTerminal() override;
 
   // For the console's control handler, on its own thread: the console goes away, or the
-  // session ends; the cursor and the keyboard's mode go back first.
+  // session ends; the cursor and the keyboard's mode go back first, and stay so.
   static void giveBackOnClose();
 
  private:
   COORD cell(int row, int column) const;
   void giveBack();
+  void giveBackHeld();  // with the hand-over lock held
 
   ConsoleApi& api_;
   SMALL_RECT window_{0, 0, 79, 24};
@@ -49,6 +50,7 @@ class WindowsScreenHost : public ScreenHost {
   DWORD savedInputMode_ = 0;
   bool cursorHidden_ = false;
   CONSOLE_CURSOR_INFO savedCursor_{25, TRUE};
+  bool closed_ = false;  // the console is going away: nothing is taken again
   CursorShape reportedShape_;
   char repeatedKey_ = 0;
   int repeats_ = 0;  // further presses of repeatedKey_ that one event stood for
@@ -60,7 +62,8 @@ CursorShape cursorShapeOf(const CONSOLE_CURSOR_INFO& cursor);
 
 // The key that a key-down event stands for: its character in code page 437 (00h when it has
 // none), 1Bh for Esc whatever character comes with it, 00h for a key without a character and for
-// Alt with a key (AltGr keeps its character); nothing for a modifier key on its own.
+// Alt with any key, Esc included (AltGr keeps its character); nothing for a modifier key on its
+// own.
 std::optional<char> keyOfEvent(const KEY_EVENT_RECORD& key);
 
 }  // namespace korvalix

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The Windows program under wine, against what only the machine below wine can set up:
+#   serial  a serial port whose line never answers: wine's COM9 and AUX led to a terminal that
+#           nobody types into (a tmux pane's, where tmux is there);
+#   limit   a limit on the size of files that falls inside the site, so that the system takes
+#           only part of the five bytes.
+# Usage: wine_host_win32.sh KORVALIX.EXE serial|limit
+set -uo pipefail
+unset TMUX  # a server of our own, never the one the tests may run in
+
+program="$(realpath "$1")"
+mode="$2"
+scratch="$(mktemp -d)"
+prefix="${WINEPREFIX:-$HOME/.wine}"
+failures=0
+case_name="$mode"
+socket="$scratch/tmux"
+links=()
+finish() {
+  for link in "${links[@]}"; do rm -f "$prefix/dosdevices/$link"; done
+  tmux -S "$socket" kill-server 2>/dev/null
+  rm -rf "$scratch"
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $case_name: $*" >&2
+  failures=$((failures + 1))
+}
+
+# A game file of 400000 bytes whose five bytes at 370160 are the given ones (hexadecimal).
+game_file() {
+  head -c 400000 /dev/zero | tr '\0' 'g' >"$1"
+  printf "$(sed 's/../\\x&/g' <<<"$2")" | dd of="$1" bs=1 seek=370160 conv=notrunc status=none
+}
+
+site() { od -An -tx1 -j370160 -N5 "$1" | tr -d ' \n'; }
+
+# Runs the words in a fresh folder holding RR.EXE with the given site, the keys on standard
+# input; a run that has not ended after 60 seconds is stopped (status 124).
+run() {
+  case_name="$1"
+  local keys="$3"
+  folder="$scratch/$1"
+  mkdir -p "$folder"
+  game_file "$folder/RR.EXE" "$2"
+  cp "$folder/RR.EXE" "$scratch/$1.original"
+  shift 3
+  (cd "$folder" && printf '%s' "$keys" | timeout 60 "$@" >"$scratch/$case_name.out" 2>/dev/null)
+  status=$?
+  output="$(tr -d '\r' <"$scratch/$case_name.out")"
+}
+
+last_line() {
+  [[ $(tail -n 1 <<<"$output") == "$1" ]] || fail "the last line is '$(tail -n 1 <<<"$output")'"
+}
+
+case "$mode" in
+  serial)
+    # Without tmux there is no terminal for the line: CTest counts exit status 77 as skipped,
+    # unless tmux is required (KORVALIX_REQUIRE_TMUX).
+    if ! command -v tmux >/dev/null 2>&1; then
+      [[ -n ${KORVALIX_REQUIRE_TMUX:-} ]] && { echo "FAIL: tmux is not installed" >&2; exit 1; }
+      echo "SKIPPED: tmux is not installed"
+      exit 77
+    fi
+    # The port's line: a terminal that nothing is typed into, so a read there waits for ever.
+    tmux -S "$socket" -f /dev/null new-session -d -s line "sleep 600" || exit 1
+    line="$(tmux -S "$socket" display -p -t line '#{pane_tty}')"
+    [[ -c $line ]] || { echo "no terminal for the line" >&2; exit 1; }
+    for link in com9 aux; do
+      if [[ -e $prefix/dosdevices/$link || -L $prefix/dosdevices/$link ]]; then
+        echo "SKIPPED: $link is taken in $prefix"
+        exit 77
+      fi
+      ln -s "$line" "$prefix/dosdevices/$link" && links+=("$link")
+    done
+    for name in COM9 AUX '\\.\COM9' com9.txt; do
+      shown="${name^^}"
+      run "port-${name//[^A-Za-z0-9]/_}" 2de8030000 y wine "$program" "$name"
+      [[ $status == 0 ]] || fail "exit status $status for $name (124: it waited on the port)"
+      last_line "$shown is the wrong version: NOT modifying file."
+    done
+    ;;
+  limit)
+    # The system cuts the write short at the limit; the signal it sends then is ignored, as the
+    # program on a host without that signal never meets it. The bytes the system took are put
+    # back, so the site is never left half rewritten.
+    for given in "patch 2de8030000 y 370162 01D2" "undo b800000000 yy 370164 029E"; do
+      read -r what bytes keys limit offset <<<"$given"
+      run "$what" "$bytes" "$keys" bash -c "trap '' XFSZ; exec prlimit --fsize=$limit wine '$program'"
+      [[ $status == 255 ]] || fail "exit status $status, not 255"
+      last_line "$(sed -n '$s/ in line .*//p' <<<"$output") in line No line number in module TOLMAREK at address 1000:$offset"
+      [[ $(site "$folder/RR.EXE") == "$bytes" ]] || fail "the site holds $(site "$folder/RR.EXE")"
+      cmp -s "$folder/RR.EXE" "$scratch/$what.original" || fail "the file changed"
+    done
+    ;;
+  *)
+    echo "usage: $0 KORVALIX.EXE serial|limit" >&2
+    exit 2
+    ;;
+esac
+
+if ((failures)); then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all $mode checks passed"
