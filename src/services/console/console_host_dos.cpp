@@ -11,6 +11,7 @@ namespace {
 constexpr std::uint16_t CHARACTER_DEVICE = 0x0080;
 constexpr std::uint16_t CONSOLE_INPUT = 0x0001;
 constexpr std::uint16_t CONSOLE_OUTPUT = 0x0002;
+constexpr std::uint16_t NULL_DEVICE = 0x0004;
 
 std::uint16_t address(const void* bytes) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(bytes));
@@ -51,7 +52,20 @@ void DosConsoleHost::writeStream(char byte) {
   handleCall(registers);
 }
 
+// The null device holds no byte: its input ends at once. DOS reads nothing from it; some
+// emulators read endless 00h bytes there, which no prompt would ever take.
 StreamRead DosConsoleHost::readStream(char& byte) {
+  if (input_ == Input::Unknown) {
+    dos::Registers information;
+    information.ax = 0x4400;
+    information.bx = 0;
+    const bool known = handleCall(information);
+    input_ =
+        known && (information.dx & CHARACTER_DEVICE) != 0 && (information.dx & NULL_DEVICE) != 0
+            ? Input::NullDevice
+            : Input::Other;
+  }
+  if (input_ == Input::NullDevice) return StreamRead::End;
   dos::Registers registers;
   registers.ax = 0x3F00;
   registers.bx = 0;

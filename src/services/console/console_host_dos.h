@@ -13,6 +13,10 @@ class DosConsoleHost : public ConsoleHost {
   int streamLineWidth() override;
   void writeStream(char byte) override;
   StreamRead readStream(char& byte) override;
+
+ private:
+  enum class Input : unsigned char { Unknown, NullDevice, Other };
+  Input input_ = Input::Unknown;
 };
 
 }  // namespace korvalix

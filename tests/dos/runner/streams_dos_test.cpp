@@ -134,5 +134,23 @@ TEST(DosStreams, InputThatRunsOutEndsWithTheReportAtThePromptThatWaited) {
   EXPECT_TRUE(machine.holds("RR.EXE", original));
 }
 
+// Input from the null device ends at once, as an empty file's does: the first prompt reports it
+// instead of waiting on bytes that no prompt takes.
+TEST(DosStreams, InputFromTheNullDeviceEndsAtTheFirstPrompt) {
+  DosMachine machine;
+  const std::string original = gameFile(400000, UNPATCHED);
+  machine.put("RR.EXE", original);
+  machine.run(programLines("", "NUL", "OUT.TXT", "", "STATUS.TXT"));
+  EXPECT_EQ(noted(machine, "STATUS.TXT"), 255);
+  const std::string output = machine.get("OUT.TXT");
+  const std::string report = reportAt("Input past end of file", 0, 0x0072);
+  // The segment is wherever DOS loaded the program; the rest is fixed.
+  const std::size_t segmentAt = report.find("0000:");
+  ASSERT_EQ(output.size(), BANNER.size() + report.size());
+  EXPECT_EQ(output.substr(0, BANNER.size() + segmentAt), BANNER + report.substr(0, segmentAt));
+  EXPECT_EQ(output.substr(BANNER.size() + segmentAt + 4), report.substr(segmentAt + 4));
+  EXPECT_TRUE(machine.holds("RR.EXE", original));
+}
+
 }  // namespace
 }  // namespace korvalix::testing
