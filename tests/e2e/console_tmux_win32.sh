@@ -63,9 +63,30 @@ start() {
   # A server of its own for each run: one that is still going away cannot be asked again.
   stop
   socket="$folder/tmux"
-  t -f /dev/null new-session -d -s run -x "${3:-80}" -y "${4:-25}" -c "$folder" \
-    "wine '$program' ${5:-}; echo \$? > '$folder/status'; sleep 600"
-  wait_for "Do you want to patch" || fail "no first prompt: $(screen)"
+  # On a busy machine wine now and then fails to start a program at all: it ends at once with
+  # nothing shown. Such a start, and only such a start, is tried again.
+  local attempt
+  for attempt in 1 2 3; do
+    rm -f "$folder/status"
+    t -f /dev/null new-session -d -s run -x "${3:-80}" -y "${4:-25}" -c "$folder" \
+      "wine '$program' ${5:-}; echo \$? > '$folder/status'; sleep 600"
+    started_in "$folder" && return 0
+    screen | grep -qF "KORVALIX" && break
+    echo "wine did not start the program (start $attempt of 3)" >&2
+    stop
+  done
+  fail "no first prompt: $(screen)"
+}
+
+# Polls until the first prompt shows (true) or the program has ended without one (false);
+# false too after 20 seconds.
+started_in() {
+  for _ in $(seq 200); do
+    screen | grep -qF -- "Do you want to patch" && return 0
+    [[ -e $1/status ]] && ! screen | grep -qF -- "Do you want to patch" && return 1
+    sleep 0.1
+  done
+  return 1
 }
 
 key() {

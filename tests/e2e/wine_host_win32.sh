@@ -37,17 +37,24 @@ game_file() {
 site() { od -An -tx1 -j370160 -N5 "$1" | tr -d ' \n'; }
 
 # Runs the words in a fresh folder holding RR.EXE with the given site, the keys on standard
-# input; a run that has not ended after 60 seconds is stopped (status 124).
+# input; a run that has not ended after 60 seconds is stopped (status 124). On a busy machine
+# wine now and then fails to start a program at all: it ends at once, having written nothing,
+# where the program always writes its banner first. Such a start, and only such a start, is
+# tried again, on a fresh file.
 run() {
   case_name="$1"
-  local keys="$3"
+  local site="$2" keys="$3" attempt
   folder="$scratch/$1"
   mkdir -p "$folder"
-  game_file "$folder/RR.EXE" "$2"
-  cp "$folder/RR.EXE" "$scratch/$1.original"
   shift 3
-  (cd "$folder" && printf '%s' "$keys" | timeout 60 "$@" >"$scratch/$case_name.out" 2>/dev/null)
-  status=$?
+  for attempt in 1 2 3; do
+    game_file "$folder/RR.EXE" "$site"
+    cp "$folder/RR.EXE" "$scratch/$case_name.original"
+    (cd "$folder" && printf '%s' "$keys" | timeout 60 "$@" >"$scratch/$case_name.out" 2>/dev/null)
+    status=$?
+    [[ -s $scratch/$case_name.out || $status == 124 ]] && break
+    echo "wine did not start the program (exit status $status; start $attempt of 3)" >&2
+  done
   output="$(tr -d '\r' <"$scratch/$case_name.out")"
 }
 
