@@ -140,9 +140,17 @@ finish 0
 [[ $(site "$folder/RR.EXE") == b800000000 ]] || fail "the site holds $(site "$folder/RR.EXE")"
 
 # Esc at the first prompt is N: nothing is opened.
+# Under a busy wine the console now and then draws the Esc it read from the terminal as "^[" in
+# the row before the program's answer: that is wine's drawing, not the program's (which would
+# show 1Bh as its glyph), so the answer is looked for without it.
 start escape 2de8030000
 key Escape
-wait_for "(Y/N) N" || fail "Esc was not taken as N: $(screen)"
+for _ in $(seq 200); do
+  screen | sed 's/\^\[//g' | grep -qF "(Y/N) N" && break
+  sleep 0.1
+done
+[[ $(row 5 | sed 's/\^\[//g; s/  */ /g') == "Do you want to patch Redneck Rampage v1.01? (Y/N) N" ]] ||
+  fail "Esc was not taken as N: $(screen)"
 expect_row 6 ""
 expect_row 7 "Hit any key to return to system"
 finish 0
