@@ -27,6 +27,17 @@ constexpr std::uint16_t word(std::uint8_t high, std::uint8_t low) {
   return static_cast<std::uint16_t>(high << 8 | low);
 }
 
+// A place in the program's segment as a register holds it: its offset (DS is the segment).
+inline std::uint16_t offsetOf(const void* bytes) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(bytes));
+}
+
+// Bits of the device information that function 44h, subfunction 00h, gives (DX).
+inline constexpr std::uint16_t DEVICE_CONSOLE_INPUT = 0x0001;
+inline constexpr std::uint16_t DEVICE_CONSOLE_OUTPUT = 0x0002;
+inline constexpr std::uint16_t DEVICE_NULL = 0x0004;
+inline constexpr std::uint16_t DEVICE_CHARACTER = 0x0080;
+
 // What became of a DOS call. A critical error met during it was taken by the critical-error
 // handler, which abandoned the call: nothing of its results can be trusted then.
 struct DosCall {

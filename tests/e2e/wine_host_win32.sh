@@ -28,13 +28,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-# A game file of 400000 bytes whose five bytes at 370160 are the given ones (hexadecimal).
-game_file() {
-  head -c 400000 /dev/zero | tr '\0' 'g' >"$1"
-  printf "$(sed 's/../\\x&/g' <<<"$2")" | dd of="$1" bs=1 seek=370160 conv=notrunc status=none
-}
-
-site() { od -An -tx1 -j370160 -N5 "$1" | tr -d ' \n'; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/game_files.sh"
 
 # Runs the words in a fresh folder holding RR.EXE with the given site, the keys on standard
 # input; a run that has not ended after 60 seconds is stopped (status 124). On a busy machine

@@ -8,17 +8,11 @@ namespace korvalix {
 namespace {
 
 constexpr std::uint16_t NO_SUCH_DRIVE = 0xFFFF;
-constexpr std::uint16_t CHARACTER_DEVICE = 0x0080;
-constexpr std::uint16_t CONSOLE_OUTPUT = 0x0002;
 constexpr std::uint16_t RAW_TRANSFER = 0x0020;
 constexpr std::size_t DIRECTORY_BUFFER = 64;
 // The longest path the name rules form, its drive and colon counted, and its closing NUL.
 constexpr std::size_t PATH_BUFFER = PATH_MAX_STORED + 1;
 constexpr std::uint8_t CHARACTER_DEVICE_ATTRIBUTE = 0x80;
-
-std::uint16_t address(const void* bytes) {
-  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(bytes));
-}
 
 // What a DOS call came to: done, failed with the DOS error code in AL, or abandoned by a
 // critical error. The error counts as one on a character device when DOS said it was no disk
@@ -79,7 +73,7 @@ bool DosChannelHost::currentDirectory(int drive, std::vector<Text>& components) 
   dos::Registers registers;
   registers.ax = 0x4700;
   registers.dx = static_cast<std::uint16_t>(drive);
-  registers.si = address(directory);
+  registers.si = dos::offsetOf(directory);
   const dos::DosCall call = dos::callDos(registers);
   if (call.critical) dos::settleDos();
   if (call.carry) return false;
@@ -100,7 +94,7 @@ bool DosChannelHost::currentDirectory(int drive, std::vector<Text>& components) 
 HostStatus DosChannelHost::openNamed(const char* name, std::uint8_t access, HostHandle& handle) {
   dos::Registers registers;
   registers.ax = dos::word(0x3D, access);
-  registers.dx = address(name);
+  registers.dx = dos::offsetOf(name);
   const HostStatus status = dosStatus(registers);
   if (status.ok()) handle = registers.ax;
   return status;
@@ -119,7 +113,7 @@ HostStatus DosChannelHost::create(const CanonicalPath& path, HostHandle& handle)
   dos::Registers registers;
   registers.ax = 0x3C00;
   registers.cx = 0;
-  registers.dx = address(name.bytes);
+  registers.dx = dos::offsetOf(name.bytes);
   const HostStatus status = dosStatus(registers);
   if (status.ok()) handle = registers.ax;
   return status;
@@ -150,7 +144,7 @@ HostStatus DosChannelHost::read(HostHandle handle, char* bytes, std::size_t coun
   registers.ax = 0x3F00;
   registers.bx = static_cast<std::uint16_t>(handle);
   registers.cx = static_cast<std::uint16_t>(count > 0xFFFF ? 0xFFFF : count);
-  registers.dx = address(bytes);
+  registers.dx = dos::offsetOf(bytes);
   const HostStatus status = dosStatus(registers);
   moved = status.ok() ? registers.ax : 0;
   return status;
@@ -162,7 +156,7 @@ HostStatus DosChannelHost::write(HostHandle handle, const char* bytes, std::size
   registers.ax = 0x4000;
   registers.bx = static_cast<std::uint16_t>(handle);
   registers.cx = static_cast<std::uint16_t>(count > 0xFFFF ? 0xFFFF : count);
-  registers.dx = address(bytes);
+  registers.dx = dos::offsetOf(bytes);
   const HostStatus status = dosStatus(registers);
   moved = status.ok() ? registers.ax : 0;
   return status;
@@ -176,8 +170,8 @@ HostStatus DosChannelHost::deviceInfo(HostHandle handle, DeviceInfo& info) {
   if (!status.ok()) return status;
   informedHandle_ = handle;
   deviceInformation_ = registers.dx;
-  info.isCharDevice = (registers.dx & CHARACTER_DEVICE) != 0;
-  info.isConsoleOutput = (registers.dx & CONSOLE_OUTPUT) != 0;
+  info.isCharDevice = (registers.dx & dos::DEVICE_CHARACTER) != 0;
+  info.isConsoleOutput = (registers.dx & dos::DEVICE_CONSOLE_OUTPUT) != 0;
   return status;
 }
 

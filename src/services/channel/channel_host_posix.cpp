@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/descriptor_posix.h"
+
 namespace korvalix {
 
 namespace {
@@ -20,21 +22,13 @@ constexpr int OPEN_FLAGS = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 int fd(HostHandle handle) { return static_cast<int>(handle); }
 
-// The lowest descriptor above the standard ones. A standard handle that is closed would
-// otherwise be the one an open gets, and console text or keys would then meet the target.
-constexpr int FIRST_FREE_DESCRIPTOR = 3;
-
+// Never a standard descriptor: the target must not take the place of a closed standard handle.
 int openRetrying(const char* path, int flags, mode_t mode = 0) {
   int result;
   do {
     result = ::open(path, flags, mode);
   } while (result < 0 && errno == EINTR);
-  if (result < 0 || result >= FIRST_FREE_DESCRIPTOR) return result;
-  const int lifted = ::fcntl(result, F_DUPFD_CLOEXEC, FIRST_FREE_DESCRIPTOR);
-  const int error = errno;
-  ::close(result);
-  errno = error;
-  return lifted;
+  return liftedAboveStandard(result);
 }
 
 bool isStreamNode(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }

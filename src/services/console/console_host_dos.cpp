@@ -8,15 +8,6 @@ namespace korvalix {
 
 namespace {
 
-constexpr std::uint16_t CHARACTER_DEVICE = 0x0080;
-constexpr std::uint16_t CONSOLE_INPUT = 0x0001;
-constexpr std::uint16_t CONSOLE_OUTPUT = 0x0002;
-constexpr std::uint16_t NULL_DEVICE = 0x0004;
-
-std::uint16_t address(const void* bytes) {
-  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(bytes));
-}
-
 // A call on a standard handle: one that a critical error abandoned counts as failed, and DOS is
 // put right before anything else is asked of it.
 bool handleCall(dos::Registers& registers) {
@@ -32,8 +23,8 @@ bool DosConsoleHost::isConsole(int handle) {
   registers.ax = 0x4400;
   registers.bx = static_cast<std::uint16_t>(handle);
   if (!handleCall(registers)) return false;
-  return (registers.dx & CHARACTER_DEVICE) != 0 &&
-         (registers.dx & (CONSOLE_INPUT | CONSOLE_OUTPUT)) != 0;
+  return (registers.dx & dos::DEVICE_CHARACTER) != 0 &&
+         (registers.dx & (dos::DEVICE_CONSOLE_INPUT | dos::DEVICE_CONSOLE_OUTPUT)) != 0;
 }
 
 int DosConsoleHost::streamLineWidth() {
@@ -48,7 +39,7 @@ void DosConsoleHost::writeStream(char byte) {
   registers.ax = 0x4000;
   registers.bx = 1;
   registers.cx = 1;
-  registers.dx = address(&byte);
+  registers.dx = dos::offsetOf(&byte);
   handleCall(registers);
 }
 
@@ -60,17 +51,17 @@ StreamRead DosConsoleHost::readStream(char& byte) {
     information.ax = 0x4400;
     information.bx = 0;
     const bool known = handleCall(information);
-    input_ =
-        known && (information.dx & CHARACTER_DEVICE) != 0 && (information.dx & NULL_DEVICE) != 0
-            ? Input::NullDevice
-            : Input::Other;
+    input_ = known && (information.dx & dos::DEVICE_CHARACTER) != 0 &&
+                     (information.dx & dos::DEVICE_NULL) != 0
+                 ? Input::NullDevice
+                 : Input::Other;
   }
   if (input_ == Input::NullDevice) return StreamRead::End;
   dos::Registers registers;
   registers.ax = 0x3F00;
   registers.bx = 0;
   registers.cx = 1;
-  registers.dx = address(&byte);
+  registers.dx = dos::offsetOf(&byte);
   if (!handleCall(registers) || registers.ax == 0) return StreamRead::End;
   return StreamRead::Byte;
 }

@@ -250,6 +250,14 @@ void PosixScreenHost::takeScreen() {
   if (foundCursor_) appendCursorTo(out_, foundCursor_->row, foundCursor_->column);
 }
 
+// Every operation that changes the screen begins so: the screen taken back after a stop, and
+// taken over at the first change.
+void PosixScreenHost::beginChange() {
+  resumeAfterStop();
+  out_.clear();
+  takeScreen();
+}
+
 // The region reaches up to the terminal's first row, so that lines leaving the top of the
 // console's screen go on up, as on any terminal. Setting it homes the cursor: the caller places
 // the cursor after it.
@@ -275,9 +283,7 @@ void PosixScreenHost::moveCursor(int row, int column) {
 }
 
 void PosixScreenHost::showGlyphs(int row, int column, std::string_view bytes) {
-  resumeAfterStop();
-  out_.clear();
-  takeScreen();
+  beginChange();
   moveCursor(row, column);
   out_ += GREY_ON_BLACK;
   appendGlyphs(out_, bytes);
@@ -289,9 +295,7 @@ void PosixScreenHost::showGlyphs(int row, int column, std::string_view bytes) {
 }
 
 void PosixScreenHost::scrollTextArea(int top, int bottom) {
-  resumeAfterStop();
-  out_.clear();
-  takeScreen();
+  beginChange();
   if (top >= bottom) {
     // A text area of one row: scrolling it up is clearing it.
     moveCursor(top, 1);
@@ -307,9 +311,7 @@ void PosixScreenHost::scrollTextArea(int top, int bottom) {
 }
 
 void PosixScreenHost::clearTextArea(int top, int bottom) {
-  resumeAfterStop();
-  out_.clear();
-  takeScreen();
+  beginChange();
   out_ += GREY_ON_BLACK;
   for (int row = top; row <= bottom; ++row) {
     moveCursor(row, 1);
@@ -319,17 +321,13 @@ void PosixScreenHost::clearTextArea(int top, int bottom) {
 }
 
 void PosixScreenHost::placeCursor(int row, int column) {
-  resumeAfterStop();
-  out_.clear();
-  takeScreen();
+  beginChange();
   moveCursor(row, std::min(column, screenColumns_));
   send(out_);
 }
 
 void PosixScreenHost::hideCursor() {
-  resumeAfterStop();
-  out_.clear();
-  takeScreen();
+  beginChange();
   out_ += HIDE_CURSOR;
   TerminalGuard::cursorHidden(true);
   send(out_);

@@ -39,6 +39,7 @@ class PosixScreenHost : public ScreenHost {
   std::optional<terminal::CursorPosition> askCursorPosition();
   terminal::ReplyScanner askOn(int replies);
   void resumeAfterStop();
+  void beginChange();
   void takeScreen();
   void appendTakeOver(std::string& out) const;
   void setScrollingRegion(int top, int bottom);

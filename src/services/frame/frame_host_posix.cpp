@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "services/descriptor_posix.h"
 #include "services/standard_output.h"
 
 namespace korvalix {
@@ -50,23 +51,15 @@ namespace {
 
 bool isClosed(int handle) { return ::fcntl(handle, F_GETFD) == -1 && errno == EBADF; }
 
-// A descriptor above the standard ones, the original let go of.
-int lifted(int descriptor) {
-  if (descriptor < 0) return -1;
-  const int high = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  ::close(descriptor);
-  return high;
-}
-
 // Where there is no null device (a bare chroot or sandbox), a pipe with its other end closed
 // stands in: input from it ends at once, output into it is lost.
 int placeholderFor(int handle) {
-  const int null = lifted(::open("/dev/null", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  const int null = liftedAboveStandard(::open("/dev/null", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (null >= 0) return null;
   int ends[2] = {-1, -1};
   if (::pipe(ends) != 0) return -1;
-  const int reading = lifted(ends[0]);
-  const int writing = lifted(ends[1]);
+  const int reading = liftedAboveStandard(ends[0]);
+  const int writing = liftedAboveStandard(ends[1]);
   const bool input = handle == STDIN_FILENO;
   ::close(input ? writing : reading);
   return input ? reading : writing;

@@ -111,11 +111,11 @@ install:
         je      .Lblank
         decw    %si
 .Lnext:
-        call    digit
+        call    hexDigit
         jc      .Lbad
         movb    %al, %bl
         shlb    $4, %bl
-        call    digit
+        call    hexDigit
         jc      .Lbad
         orb     %bl, %al
         movb    %al, (%di)
@@ -142,27 +142,6 @@ install:
         movw    $0x4C01, %ax
         int     $0x21
 
-# The hexadecimal digit at DS:SI into AL, SI past it; carry set when it is none.
-digit:
-        lodsb
-        cmpb    $'0', %al
-        jb      .Lnone
-        cmpb    $'9', %al
-        jbe     .Ldecimal
-        andb    $0xDF, %al
-        cmpb    $'A', %al
-        jb      .Lnone
-        cmpb    $'F', %al
-        ja      .Lnone
-        subb    $('A' - 10), %al
-        clc
-        ret
-.Ldecimal:
-        subb    $'0', %al
-        clc
-        ret
-.Lnone:
-        stc
-        ret
+#include "command_tail_dos.inc"
 
         .section .note.GNU-stack, "", @progbits

@@ -6,36 +6,8 @@
         .section .text.entry, "ax"
         .globl  _start
 _start:
-        movw    $0x81, %si
-        xorw    %bx, %bx
-        xorw    %cx, %cx                # digits read
-.Lblank:
-        lodsb
-        cmpb    $' ', %al
-        je      .Lblank
-.Ldigit:
-        cmpb    $'0', %al
-        jb      .Lparsed
-        cmpb    $'9', %al
-        jbe     .Ldecimal
-        andb    $0xDF, %al
-        cmpb    $'A', %al
-        jb      .Lparsed
-        cmpb    $'F', %al
-        ja      .Lparsed
-        subb    $('A' - 10), %al
-        jmp     .Laccumulate
-.Ldecimal:
-        subb    $'0', %al
-.Laccumulate:
-        shlw    $4, %bx
-        orb     %al, %bl
-        incw    %cx
-        lodsb
-        jmp     .Ldigit
-.Lparsed:
-        cmpw    $4, %cx
-        jne     .Lbad
+        call    tailWord
+        jc      .Lbad
         # What DOS gave: from the prefix to the segment named at its offset 2.
         movw    0x02, %dx
         movw    %cs, %ax
@@ -49,6 +21,7 @@ _start:
 .Lbad:
         movw    $0x4C01, %ax
         int     $0x21
+#include "command_tail_dos.inc"
 .Lend:
 
         .section .note.GNU-stack, "", @progbits

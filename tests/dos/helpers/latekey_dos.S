@@ -51,36 +51,8 @@ dosHook:
 residentEnd:
 
 install:
-        movw    $0x81, %si
-        xorw    %bx, %bx
-        xorw    %dx, %dx                # digits read
-.Lblank:
-        lodsb
-        cmpb    $' ', %al
-        je      .Lblank
-.Ldigit:
-        cmpb    $'0', %al
-        jb      .Lparsed
-        cmpb    $'9', %al
-        jbe     .Ldecimal
-        andb    $0xDF, %al
-        cmpb    $'A', %al
-        jb      .Lparsed
-        cmpb    $'F', %al
-        ja      .Lparsed
-        subb    $('A' - 10), %al
-        jmp     .Laccumulate
-.Ldecimal:
-        subb    $'0', %al
-.Laccumulate:
-        shlw    $4, %bx
-        orb     %al, %bl
-        incw    %dx
-        lodsb
-        jmp     .Ldigit
-.Lparsed:
-        cmpw    $4, %dx
-        je      .Lhook
+        call    tailWord
+        jnc     .Lhook
         movw    $0x4C01, %ax
         int     $0x21
 .Lhook:
@@ -102,5 +74,7 @@ install:
         shrw    $4, %dx
         movw    $0x3100, %ax
         int     $0x21
+
+#include "command_tail_dos.inc"
 
         .section .note.GNU-stack, "", @progbits
