@@ -1,9 +1,14 @@
 'use strict';
 
+/* exported Folder */
+
 // Drive C:'s one folder: the files dropped on the page, numbered in the order they came. The
 // program reads a file where it lies (only the bytes it asks for) and writes into the page's
 // copy, which keeps the bytes written apart from the file; the file that was dropped is never
 // changed. A run after another sees the folder as the last one left it, as a disk would.
+//
+// Once a run has ended, the page keeps a file's changed bytes, all of them, in memory: the
+// download then stands on its own, whatever becomes of the dropped file.
 class Folder {
   constructor() {
     this.files = [];
@@ -13,8 +18,35 @@ class Folder {
     this.files = Array.from(files, (file) => Folder.entry(file.name, file));
   }
 
+  // `name` is the file's own; `driveName` the one it has on drive C:. `base` holds the bytes
+  // under those written: the dropped file's, then the page's own copy. `dropped` keeps the
+  // dropped file's bytes at each offset ever written, so that whether the file now differs
+  // from it can be told without it.
   static entry(name, original) {
-    return {name, original, size: original.size, written: new Map(), made: false};
+    return {
+      name,
+      driveName: name,
+      original,
+      base: original,
+      size: original.size,
+      written: new Map(),
+      dropped: new Map(),
+      made: false,
+    };
+  }
+
+  // A single dropped file, when no name is typed, is the file that the program looks for by
+  // default, whatever its own name (a browser's "RR (1).EXE", a backup's "RR.EXE.bak"): on
+  // drive C: it is RR.EXE. Gives that file, or null.
+  nameFor(commandTail) {
+    const dropped = this.files.filter((file) => !file.made);
+    const single = dropped.length === 1 && /^ *$/.test(commandTail) ? dropped[0] : null;
+    for (const file of dropped) file.driveName = file.name;
+    if (single && single.name.toUpperCase() !== Folder.DEFAULT_NAME) {
+      single.driveName = Folder.DEFAULT_NAME;
+      return single;
+    }
+    return null;
   }
 
   size() {
@@ -22,7 +54,7 @@ class Folder {
   }
 
   name(number) {
-    return this.files[number].name;
+    return this.files[number].driveName;
   }
 
   // Up to `count` bytes from the offset on: fewer at the end of the file.
@@ -31,10 +63,10 @@ class Folder {
     const end = Math.min(file.size, offset + count);
     if (end <= offset) return new Uint8Array(0);
     const bytes = new Uint8Array(end - offset);
-    const dropped = Math.min(end, file.original.size);
-    if (offset < dropped) {
-      const read = await file.original.slice(offset, dropped).arrayBuffer();
-      if (read.byteLength !== dropped - offset) throw new Error('the file changed on the disk');
+    const fromBase = Math.min(end, file.base.size);
+    if (offset < fromBase) {
+      const read = await file.base.slice(offset, fromBase).arrayBuffer();
+      if (read.byteLength !== fromBase - offset) throw new Error('the file changed on the disk');
       bytes.set(new Uint8Array(read));
     }
     for (const [at, byte] of file.written) {
@@ -59,35 +91,83 @@ class Folder {
     return this.files.length - 1;
   }
 
+  // After a run: every file that now differs from the one dropped (or that the program made)
+  // gets its bytes kept by the page. Gives the names of those whose bytes could not be had
+  // any more: the dropped file changed on the disk, or went away, before the page took them.
+  async settle() {
+    const lost = [];
+    for (const file of this.files) {
+      if (file.written.size === 0) continue;
+      try {
+        await Folder.noteDropped(file);
+        if (await Folder.differs(file)) await Folder.keep(file);
+      } catch {
+        lost.push(file.name);
+      }
+    }
+    return lost;
+  }
+
   // The files whose bytes now differ from those dropped (and those the program made), each with
-  // its bytes as they stand.
+  // its bytes as the page keeps them.
   async changed() {
     const changed = [];
     for (const file of this.files) {
-      if (await Folder.differs(file)) changed.push({name: file.name, bytes: Folder.contents(file)});
+      if (file.written.size === 0 && await Folder.differs(file)) {
+        changed.push({name: file.name, bytes: file.base});
+      }
     }
     return changed;
   }
 
-  static async differs(file) {
-    if (file.made || file.size !== file.original.size) return true;
-    if (file.written.size === 0) return false;
-    const offsets = [...file.written.keys()];
-    const first = Math.min(...offsets);
-    const dropped = new Uint8Array(
-        await file.original.slice(first, Math.max(...offsets) + 1).arrayBuffer());
-    return offsets.some((at) => dropped[at - first] !== file.written.get(at));
+  // The dropped bytes under the offsets written for the first time: the base holds them there
+  // still. Offsets beyond the dropped file's end have none.
+  static async noteDropped(file) {
+    const fresh = [...file.written.keys()].filter(
+        (at) => !file.dropped.has(at) && at < file.original.size);
+    if (fresh.length === 0) return;
+    const first = Math.min(...fresh);
+    const last = Math.max(...fresh);
+    const bytes = await Folder.bytesOf(file.base.slice(first, last + 1));
+    for (const at of fresh) file.dropped.set(at, bytes[at - first]);
   }
 
-  // A Blob of the file as it stands: the dropped file's own bytes, with the runs written put in.
+  static async differs(file) {
+    if (file.made || file.size !== file.original.size) return true;
+    if (file.dropped.size === 0) return false;
+    const offsets = [...file.dropped.keys()];
+    const first = Math.min(...offsets);
+    const last = Math.max(...offsets);
+    const current = await Folder.bytesOf(Folder.contents(file).slice(first, last + 1));
+    return offsets.some((at) => current[at - first] !== file.dropped.get(at));
+  }
+
+  // The file's bytes as they stand, read into memory a piece at a time, become its base.
+  static async keep(file) {
+    const contents = Folder.contents(file);
+    const pieces = [];
+    for (let at = 0; at < contents.size; at += Folder.PIECE) {
+      pieces.push(await Folder.bytesOf(contents.slice(at, at + Folder.PIECE)));
+    }
+    file.base = new Blob(pieces, {type: 'application/octet-stream'});
+    file.written = new Map();
+  }
+
+  static async bytesOf(blob) {
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    if (bytes.length !== blob.size) throw new Error('the file changed on the disk');
+    return bytes;
+  }
+
+  // A Blob of the file as it stands: the base's bytes, with the runs written put in.
   static contents(file) {
     const parts = [];
     let at = 0;
     const unchanged = (end) => {
       if (end <= at) return;
-      const dropped = Math.min(end, file.original.size);
-      if (at < dropped) parts.push(file.original.slice(at, dropped));
-      if (end > Math.max(at, dropped)) parts.push(new Uint8Array(end - Math.max(at, dropped)));
+      const fromBase = Math.min(end, file.base.size);
+      if (at < fromBase) parts.push(file.base.slice(at, fromBase));
+      if (end > Math.max(at, fromBase)) parts.push(new Uint8Array(end - Math.max(at, fromBase)));
     };
     const offsets = [...file.written.keys()].sort((a, b) => a - b);
     for (let i = 0; i < offsets.length;) {
@@ -102,3 +182,7 @@ class Folder {
     return new Blob(parts, {type: 'application/octet-stream'});
   }
 }
+
+Folder.DEFAULT_NAME = 'RR.EXE';
+// Pieces of 8 MiB: a file of gigabytes is kept without one buffer of its size.
+Folder.PIECE = 8 * 1024 * 1024;

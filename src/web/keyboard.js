@@ -1,15 +1,22 @@
 'use strict';
 
-// The keys that the program reads: the page's key events, as the browser names them, kept in
-// the order typed from the moment the program takes the keyboard until it gives it back. The
-// program makes the PC's keys of them (and passes over those that the PC has none for).
-class Keyboard {
-  // Keys typed into `ignored` (the command-line field) are the page's own.
-  constructor(ignored) {
-    this.ignored = ignored;
+/* exported ProgramKeys */
+
+// The keys that the program reads: the page's key events, as the browser names them, and the
+// page's on-screen keys, which go the same way, kept in the order typed from the moment the
+// program takes the keyboard until it gives it back. The program makes the PC's keys of them
+// (and passes over those that the PC has none for). It sends 'change' whenever the program
+// starts or stops waiting for a key.
+class ProgramKeys extends EventTarget {
+  // `isPageOwn(event)` tells the key events that are the page's own (typing in the
+  // command-line field, pressing a button).
+  constructor(isPageOwn) {
+    super();
+    this.isPageOwn = isPageOwn;
     this.queue = [];
     this.waiting = null;
     this.taken = false;
+    this.anyKeyWanted = false;
     this.keysTaken = 0;
     document.addEventListener('keydown', (event) => this.onKeyDown(event));
   }
@@ -21,6 +28,7 @@ class Keyboard {
   giveBack() {
     this.taken = false;
     this.queue = [];
+    this.anyKeyWanted = false;
     this.setWaiting(null);
   }
 
@@ -34,17 +42,42 @@ class Keyboard {
     this.queue = [];
   }
 
+  // The program's key prompt, which any key answers, begins or ends.
+  wantAnyKey(wanted) {
+    this.anyKeyWanted = wanted;
+    this.changed();
+  }
+
+  // A key of the page's own (an on-screen key), named as the browser names a key event's.
+  press(key) {
+    if (this.taken) this.arrive({key, modifiers: 0});
+  }
+
   onKeyDown(event) {
-    if (!this.taken || event.isComposing || this.ignored.includes(event.target)) return;
+    if (!this.taken || event.isComposing || this.isPageOwn(event)) return;
+    if (ProgramKeys.isBrowsers(event)) return;
     // The system's own shortcuts (with Meta) stay the system's; every other key is the
     // program's while it runs, the browser's shortcuts on the PC's keys included.
     if (!event.metaKey) event.preventDefault();
-    const key = {
+    // A held key's repeats are not new presses: a key held down answers one question only.
+    if (event.repeat) return;
+    this.arrive({
       key: event.key,
-      modifiers: (event.ctrlKey ? Keyboard.CTRL : 0) | (event.altKey ? Keyboard.ALT : 0) |
-          (event.getModifierState('AltGraph') ? Keyboard.ALT_GRAPH : 0) |
-          (event.metaKey ? Keyboard.META : 0) | (event.shiftKey ? Keyboard.SHIFT : 0),
-    };
+      modifiers: (event.ctrlKey ? ProgramKeys.CTRL : 0) | (event.altKey ? ProgramKeys.ALT : 0) |
+          (event.getModifierState('AltGraph') ? ProgramKeys.ALT_GRAPH : 0) |
+          (event.metaKey ? ProgramKeys.META : 0) | (event.shiftKey ? ProgramKeys.SHIFT : 0),
+    });
+  }
+
+  // The browser's zoom (Ctrl with + - 0) and full screen (F11) stay the player's.
+  static isBrowsers(event) {
+    if (event.key === 'F11') return true;
+    return event.ctrlKey && !event.altKey && !event.metaKey &&
+        (['+', '=', '-', '0'].includes(event.key) ||
+         ['NumpadAdd', 'NumpadSubtract', 'Numpad0'].includes(event.code));
+  }
+
+  arrive(key) {
     if (this.waiting) {
       const resolve = this.waiting;
       this.setWaiting(null);
@@ -64,12 +97,18 @@ class Keyboard {
   setWaiting(resolve) {
     this.waiting = resolve;
     document.body.dataset.waitingForKey = resolve !== null;
+    this.changed();
+  }
+
+  changed() {
+    document.body.dataset.keyPrompt = this.anyKeyWanted ? 'any' : 'answer';
+    this.dispatchEvent(new Event('change'));
   }
 }
 
 // The modifiers as the program reads them.
-Keyboard.CTRL = 1;
-Keyboard.ALT = 2;
-Keyboard.ALT_GRAPH = 4;
-Keyboard.META = 8;
-Keyboard.SHIFT = 16;
+ProgramKeys.CTRL = 1;
+ProgramKeys.ALT = 2;
+ProgramKeys.ALT_GRAPH = 4;
+ProgramKeys.META = 8;
+ProgramKeys.SHIFT = 16;

@@ -7,9 +7,12 @@ set(KORVALIX_PAGE_IMPORTS
 )
 set(KORVALIX_PAGE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/web/korvalix.html.in
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/screen_lines.js
   ${CMAKE_CURRENT_SOURCE_DIR}/web/screen_view.js
   ${CMAKE_CURRENT_SOURCE_DIR}/web/keyboard.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/key_bar.js
   ${CMAKE_CURRENT_SOURCE_DIR}/web/folder.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/outcome.js
   ${CMAKE_CURRENT_SOURCE_DIR}/web/page.js
 )
 

@@ -1,14 +1,24 @@
 'use strict';
 
+/* global ScreenLines */
+/* exported ScreenView */
+
 // The program's text screen: 80 by 25 cells that show the glyphs of code page 437 (the program
 // hands over the characters), and the PC's cursor, a bar of scan lines in a cell of eight.
-// Rows and columns count from 1, as the program counts them.
+// Rows and columns count from 1, as the program counts them. The cells are a picture, hidden
+// from screen readers: `lines` tells the same rows as lines of text.
 class ScreenView {
-  constructor(element) {
+  // `element` holds the cells; `linesList` and `announcer` are ScreenLines'.
+  constructor(element, linesList, announcer) {
     this.element = element;
     this.columns = 80;
     this.rows = 25;
     this.cells = [];
+    this.rowElements = [];
+    const picture = document.createElement('div');
+    picture.className = 'cells';
+    picture.setAttribute('aria-hidden', 'true');
+    element.append(picture);
     for (let row = 0; row < this.rows; ++row) {
       const line = document.createElement('span');
       line.className = 'row';
@@ -20,12 +30,14 @@ class ScreenView {
         line.append(cell);
         cells.push(cell);
       }
-      element.append(line);
+      picture.append(line);
       this.cells.push(cells);
+      this.rowElements.push(line);
     }
     this.cursor = document.createElement('span');
     this.cursor.className = 'cursor';
-    element.append(this.cursor);
+    picture.append(this.cursor);
+    this.lines = new ScreenLines(linesList, announcer, this.rows, (row) => this.rowText(row));
     this.reset();
   }
 
@@ -33,6 +45,7 @@ class ScreenView {
   // shape.
   reset() {
     this.clear(1, this.rows);
+    this.lines.reset();
     this.cursorRow = 1;
     this.cursorColumn = 1;
     this.startLine = 6;
@@ -56,6 +69,7 @@ class ScreenView {
 
   // Rows top to bottom, up one line; the bottom one blank.
   scroll(top, bottom) {
+    this.lines.scrolling(top, bottom);
     for (let row = top; row < bottom; ++row) {
       const from = this.cells[row];
       this.cells[row - 1].forEach((cell, column) => {
@@ -66,6 +80,7 @@ class ScreenView {
   }
 
   clear(top, bottom) {
+    if (this.lines) this.lines.clearing(Math.max(top, 1), Math.min(bottom, this.rows));
     for (let row = Math.max(top, 1); row <= Math.min(bottom, this.rows); ++row) {
       for (const cell of this.cells[row - 1]) cell.textContent = ' ';
     }
@@ -101,14 +116,19 @@ class ScreenView {
       tone.connect(volume).connect(this.audio.destination);
       tone.start();
       tone.stop(this.audio.currentTime + 0.15);
-    } catch (error) {
+    } catch {
       // No sound where the browser gives none; the flash is enough.
     }
   }
 
-  // The rows as text, one string of 80 characters each.
-  text() {
-    return this.cells.map((cells) => cells.map((cell) => cell.textContent).join(''));
+  rowText(row) {
+    return this.cells[row - 1].map((cell) => cell.textContent).join('');
+  }
+
+  // The last row that holds anything, where the program's latest words stand (the first row
+  // while all are blank).
+  lastWrittenRow() {
+    return this.rowElements[Math.max(this.lines.lastHolding(this.rows), 1) - 1];
   }
 
   drawCursor() {

@@ -66,3 +66,58 @@ test('the page stays free while the program waits for a key', visit(async (sessi
   await session.waitForEnd();
   assert.deepEqual(await session.screen(), dialogue('N'));
 }));
+
+// A key held down: its first press answers, its repeats are no presses of their own.
+test('a held Y answers the first question only', visit(async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: gameFile(GAME_SIZE, PATCHED)}]);
+  const taken = await session.keysTaken();
+  await session.page.keyboard.down('y');
+  for (let i = 0; i < 20; ++i) await session.page.keyboard.down('y');
+  await session.page.keyboard.up('y');
+  // A key that answers nothing, pressed after the repeats: once the program has taken it, the
+  // repeats have been seen too.
+  await session.press('a');
+  await session.page.waitForFunction(
+      (count) => Number(document.body.dataset.keysTaken) >= count ||
+          document.body.dataset.state !== 'running',
+      {polling: 'mutation'}, taken + 2);
+  assert.equal(await session.page.evaluate(() => document.body.dataset.state), 'running');
+  await session.waitForKeyWait(taken + 2);
+  assert.deepEqual(await session.screen(),
+                   dialogue('Y', DEFAULTING,
+                            'RR.EXE has already been patched for the sound crash bug.',
+                            'Undo the patch? (Y/N)'));
+  await session.press('n');
+  await session.waitForEnd();
+  assert.deepEqual(await session.offered(), []);
+}));
+
+// Zoom (Ctrl with + - 0, on the main keys or the keypad) and full screen (F11).
+const BROWSERS_KEYS = [
+  'Control+=', 'Control++', 'Control+-', 'Control+0', 'Control+NumpadAdd',
+  'Control+NumpadSubtract', 'F11',
+];
+
+test('the browser keeps its zoom and full-screen keys while the program waits',
+     visit(async (session) => {
+       await session.drop([{name: 'RR.EXE', bytes: gameFile(GAME_SIZE, UNPATCHED)}]);
+       await session.page.evaluate(() => {
+         window.keysKept = [];
+         window.addEventListener('keydown', (event) => {
+           if (!event.defaultPrevented && event.key !== 'Control') window.keysKept.push(event.key);
+         });
+       });
+       const taken = await session.keysTaken();
+       await session.press(...BROWSERS_KEYS, 'a');
+       // Control itself is the program's (a key event that it passes over), and so is the a;
+       // the keys with Control are not.
+       const controls = BROWSERS_KEYS.filter((key) => key.startsWith('Control+')).length;
+       const programs = taken + controls + 1;
+       await session.waitForKeyWait(programs);
+       assert.equal(await session.keysTaken(), programs);
+       assert.deepEqual(await session.page.evaluate(() => window.keysKept),
+                        ['=', '+', '-', '0', '+', '-', 'F11']);
+       await session.press('n');
+       await session.waitForEnd();
+       assert.deepEqual(await session.screen(), dialogue('N'));
+     }));

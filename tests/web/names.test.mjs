@@ -1,6 +1,7 @@
 // The command-line field and the dropped files' names: the default name, names typed in any
-// case, names in code page 437 and beyond it, names that match no dropped file, and a folder
-// that keeps what the last run left in it.
+// case, names in code page 437 and beyond it, names that match no dropped file, a single file
+// of any name that the default name finds, and a folder that keeps what the last run left in
+// it.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
@@ -80,6 +81,35 @@ for (const name of NAMES) {
     assertSameBytes(downloaded.bytes, FIXED_BYTES, 'the downloaded file');
   }));
 }
+
+// A single dropped file with no name typed is the program's RR.EXE, whatever its own name; the
+// page shows that it is, and the download keeps the file's own name.
+const SINGLE_FILES = ['RR (1).EXE', 'RR.EXE.bak', 'rr_backup.exe'];
+
+for (const file of SINGLE_FILES) {
+  test(`a single file named ${file} is RR.EXE`, visit(async (session) => {
+    await session.drop([{name: file, bytes: UNFIXED}]);
+    assert.equal(await session.page.$eval('#folder', (list) => list.textContent),
+                 `${file} (${UNFIXED.length} bytes), on drive C: as RR.EXE`);
+    await session.press('y');
+    assert.equal((await session.waitForEnd()).exitStatus, 0);
+    assert.deepEqual(await session.screen(), dialogue('Y', DEFAULTING, patchedLine('RR.EXE')));
+    assert.deepEqual(await session.offered(), [file]);
+    const downloaded = await session.download(file);
+    assert.equal(downloaded.name, file);
+    assertSameBytes(downloaded.bytes, FIXED_BYTES, 'the downloaded file');
+  }));
+}
+
+test('a name typed finds a single file by its own name only', visit(async (session) => {
+  await session.setCommandLine('rr.exe');
+  await session.drop([{name: 'RR (1).EXE', bytes: UNFIXED}]);
+  assert.equal(await session.page.$eval('#folder', (list) => list.textContent),
+               `RR (1).EXE (${UNFIXED.length} bytes)`);
+  await session.press('y');
+  await session.waitForEnd();
+  assert.deepEqual(await session.screen(), dialogue('Y', ...notFound('RR.EXE')));
+}));
 
 test('a second run finds the folder as the first one left it', visit(async (session) => {
   await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);

@@ -1,5 +1,6 @@
 // Every way a run can end, on files dropped on the page: what the screen shows, the exit
-// status, and the file offered for download, byte for byte.
+// status, the outcome that the page tells in words beside it, and the file offered for
+// download, byte for byte.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
@@ -18,15 +19,30 @@ const ALREADY = 'RR.EXE has already been patched for the sound crash bug.';
 const UNDO = 'Undo the patch? (Y/N)';
 const PATCHED_LINE = 'RR.EXE has been patched to prevent the sound crashing bug.';
 
+// `said` is the outcome in words: its kind ('success', 'failure', or 'none' when nothing was
+// asked for) and the words that say it at a glance.
 const OUTCOMES = [
-  {what: 'N at the first prompt', bytes: UNFIXED, keys: ['n'], screen: dialogue('N')},
-  {what: 'Esc at the first prompt', bytes: UNFIXED, keys: ['Escape'], screen: dialogue('N')},
+  {
+    what: 'N at the first prompt',
+    bytes: UNFIXED,
+    keys: ['n'],
+    screen: dialogue('N'),
+    said: {kind: 'none', title: 'Nothing done.'},
+  },
+  {
+    what: 'Esc at the first prompt',
+    bytes: UNFIXED,
+    keys: ['Escape'],
+    screen: dialogue('N'),
+    said: {kind: 'none', title: 'Nothing done.'},
+  },
   {
     what: 'no dropped file of the name',
-    name: 'GAME.EXE',
+    files: ['GAME.EXE', 'README.TXT'],
     bytes: UNFIXED,
     keys: ['Y'],
     screen: dialogue('Y', DEFAULTING, 'RR.EXE not found.', 'Patch not applied.'),
+    said: {kind: 'failure', title: 'Not fixed: no such file.'},
   },
   {
     what: 'an unfixed file gets the fix',
@@ -34,18 +50,21 @@ const OUTCOMES = [
     keys: ['y'],
     screen: dialogue('Y', DEFAULTING, PATCHED_LINE),
     result: withSite(UNFIXED, PATCHED),
+    said: {kind: 'success', title: 'Fixed.'},
   },
   {
     what: 'a fixed file, the undo declined with N',
     bytes: FIXED,
     keys: ['Y', 'n'],
     screen: dialogue('Y', DEFAULTING, ALREADY, UNDO),
+    said: {kind: 'success', title: 'Already fixed.'},
   },
   {
     what: 'a fixed file, the undo declined with Esc',
     bytes: FIXED,
     keys: ['Y', 'Escape'],
     screen: dialogue('Y', DEFAULTING, ALREADY, UNDO),
+    said: {kind: 'success', title: 'Already fixed.'},
   },
   {
     what: 'a fixed file, undone and read back',
@@ -53,12 +72,14 @@ const OUTCOMES = [
     keys: ['Y', 'Y'],
     screen: dialogue('Y', DEFAULTING, ALREADY, UNDO, 'Removing patch...', 'Success!', 'Done.'),
     result: withSite(FIXED, UNPATCHED),
+    said: {kind: 'success', title: 'Fix removed.'},
   },
   {
     what: 'another version is refused untouched',
     bytes: gameFile(GAME_SIZE, ANOTHER_VERSION),
     keys: ['Y'],
     screen: dialogue('Y', DEFAULTING, 'RR.EXE is the wrong version: NOT modifying file.'),
+    said: {kind: 'failure', title: 'Not fixed: another version.'},
   },
   {
     what: 'a file that ends inside the site is lengthened to hold the fix',
@@ -66,18 +87,25 @@ const OUTCOMES = [
     keys: ['Y'],
     screen: dialogue('Y', DEFAULTING, PATCHED_LINE),
     result: withSite(gameFile(SITE_OFFSET + 3, UNPATCHED), PATCHED),
+    said: {kind: 'success', title: 'Fixed.'},
   },
 ];
 
 for (const outcome of OUTCOMES) {
   test(outcome.what, visit(async (session) => {
-    const name = outcome.name ?? 'RR.EXE';
-    await session.drop([{name, bytes: outcome.bytes}]);
+    const files = outcome.files ?? ['RR.EXE'];
+    const name = files[0];
+    await session.drop(files.map((file) => ({name: file, bytes: outcome.bytes})));
     await session.press(...outcome.keys);
     const end = await session.waitForEnd();
     assert.equal(end.state, 'ended');
     assert.equal(end.exitStatus, 0);
+    assert.match(end.status, /exit status 0\./);
     assert.deepEqual(await session.screen(), outcome.screen);
+    const said = await session.outcome();
+    assert.deepEqual({kind: said.kind, title: said.title}, outcome.said);
+    // What to do next follows the words: fetch the download when there is one.
+    if (outcome.result) assert.match(said.text, /Download RR\.EXE below/);
     // The cursor is back, at the start of the line below the last one.
     const lastRow = outcome.screen.findLastIndex((row) => row !== '') + 1;
     assert.deepEqual(await session.cursor(), {row: lastRow + 1, column: 1, visible: true});

@@ -65,4 +65,9 @@ test('a read that fails: report, key prompt, status 255', visit(UNREADABLE, asyn
   assert.equal(end.exitStatus, 255);
   assert.deepEqual(await session.cursor(), {row: 11, column: 1, visible: true});
   assert.deepEqual(await session.offered(), []);
+  // In words: the report's error, and what a player can do about it.
+  const said = await session.outcome();
+  assert.equal(said.kind, 'failure');
+  assert.equal(said.title, 'Stopped by an error: Device I/O error.');
+  assert.match(said.text, /Drop it again/);
 }));

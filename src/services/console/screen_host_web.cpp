@@ -25,6 +25,8 @@ void pageBell();
 // fits) and its modifiers. Gives the name's length.
 int pageWaitKey(char32_t* name, int capacity, int* modifiers);
 void pageDiscardKeys();
+// The key prompt, which any key answers, begins (1) or ends (0): the page offers a key for it.
+void pageWantAnyKey(int wanted);
 }
 
 namespace korvalix {
@@ -88,6 +90,13 @@ char WebScreenHost::readKey() {
 }
 
 void WebScreenHost::discardKeys() { pageDiscardKeys(); }
+
+void WebScreenHost::readExitKey() {
+  discardKeys();
+  pageWantAnyKey(1);
+  readKey();
+  pageWantAnyKey(0);
+}
 
 void WebScreenHost::giveBackTerminal() { pageGiveBackKeyboard(); }
 

@@ -20,6 +20,8 @@ class WebScreenHost final : public ScreenHost {
   void bell() override;
   char readKey() override;
   void discardKeys() override;
+  // The page learns that any key answers this wait, so that it can offer one.
+  void readExitKey() override;
   void giveBackTerminal() override;
 };
 

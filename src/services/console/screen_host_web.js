@@ -27,4 +27,5 @@ mergeInto(LibraryManager.library, {
     });
   },
   pageDiscardKeys: function() { Module.page.keyboard.discard(); },
+  pageWantAnyKey: function(wanted) { Module.page.keyboard.wantAnyKey(wanted !== 0); },
 });

@@ -34,10 +34,12 @@ function chromiumPath() {
   throw new Error('chromium was not found on the PATH; KORVALIX_CHROMIUM may name it');
 }
 
-// The page's folder, and nothing else, over HTTP on the loopback interface.
-async function servePage(page) {
+// The page's folder, and nothing else, over HTTP on the loopback interface. Every request
+// that reaches the server is logged in `requests`, as its method and path.
+async function servePage(page, requests) {
   const name = `/${basename(page)}`;
   const server = createServer(async (request, response) => {
+    requests.push(`${request.method} ${request.url}`);
     if (request.method !== 'GET' || new URL(request.url, 'http://localhost').pathname !== name) {
       response.writeHead(404).end();
       return;
@@ -71,10 +73,12 @@ export async function startBrowser() {
     protocolTimeout: 120000,
   });
   const page = pagePath();
-  const {server, url} = await servePage(page);
+  const requests = [];
+  const {server, url} = await servePage(page, requests);
   return {
     browser,
     url,
+    requests,
     fileUrl: pathToFileURL(page).href,
     async stop() {
       await browser.close();

@@ -13,31 +13,45 @@ export const TIMEOUT = 60000;
 
 // One browser for the tests of a file, started before them and stopped after them. Each test
 // visits the page with a session of its own: test(what, visit(body)), or with options
-// (fromDisk: the page opened as a file; prepare: see open) visit(options, body).
-export function pageVisits() {
+// (fromDisk: the page opened as a file; prepare, viewport, javaScript: see open)
+// visit(options, body).
+// `onStart`, if given, is handed the browser once it has started (its url, and the requests
+// that reached its server).
+export function pageVisits(onStart) {
   let started;
   before(async () => {
     started = await startBrowser();
+    onStart?.(started);
   });
   after(async () => {
     await started?.stop();
   });
-  return (...given) => async () => {
+  return (...given) => async (t) => {
     const body = given.at(-1);
-    const {fromDisk = false, prepare} = given.length > 1 ? given[0] : {};
+    const {fromDisk = false, ...options} = given.length > 1 ? given[0] : {};
     const url = fromDisk ? started.fileUrl : started.url;
-    const session = await PageSession.open(started, {url, prepare});
+    const session = await PageSession.open(started, {url, ...options});
     try {
-      await body(session);
+      await body(session, t);
     } finally {
       await session.close();
     }
   };
 }
 
+// What the page notes of its own (before its scripts run): the policy's refusals.
+function watchPolicy() {
+  window.policyRefusals = [];
+  document.addEventListener('securitypolicyviolation', (event) => {
+    window.policyRefusals.push(`${event.effectiveDirective} ${event.blockedURI}`);
+  });
+}
+
 export class PageSession {
   // `prepare` runs in the page before its own scripts: a test's way to make the browser fail.
-  static async open(started, {url, prepare}) {
+  // `viewport` is puppeteer's (a phone's has isMobile and hasTouch); `javaScript: false` opens
+  // the page with scripts off. Every request that the page makes is logged in `requests`.
+  static async open(started, {url, prepare, viewport, javaScript = true}) {
     const context = await started.browser.createBrowserContext();
     const work = await mkdtemp(join(tmpdir(), 'korvalix-page-'));
     const downloads = join(work, 'downloads');
@@ -51,10 +65,18 @@ export class PageSession {
     });
     const page = await context.newPage();
     page.setDefaultTimeout(TIMEOUT);
+    const requests = [];
+    page.on('request', (request) => requests.push(request.url()));
+    if (viewport) await page.setViewport(viewport);
+    await page.setJavaScriptEnabled(javaScript);
+    await page.evaluateOnNewDocument(watchPolicy);
     if (prepare) await page.evaluateOnNewDocument(prepare);
     await page.goto(url);
-    await page.waitForFunction(() => document.body.dataset.state === 'idle');
-    return new PageSession(context, page, cdp, work, downloads);
+    if (javaScript) await page.waitForFunction(() => document.body.dataset.state === 'idle');
+    const session = new PageSession(context, page, cdp, work, downloads);
+    session.requests = requests;
+    session.pageCdp = await page.createCDPSession();
+    return session;
   }
 
   constructor(context, page, cdp, work, downloads) {
@@ -67,26 +89,88 @@ export class PageSession {
   }
 
   async close() {
+    await this.pageCdp.detach();
     await this.cdp.detach();
     await this.context.close();
     await rm(this.work, {recursive: true, force: true});
   }
 
   // Files ({name, bytes}) written to a folder of their own and chosen with the page's file
-  // input, as a player picks them; the run starts. Gives once the first prompt waits.
+  // input, as a player picks them; the run starts. Gives their paths once the first prompt
+  // waits.
   async drop(files) {
+    const paths = await this.writeFiles(files);
+    const taken = await this.keysTaken();
+    const chooser = await this.page.$('#files');
+    await chooser.uploadFile(...paths);
+    await this.waitForKeyWait(taken);
+    return paths;
+  }
+
+  // Files ({name, bytes}, or {name, folder: true} for an empty folder) in a folder of their
+  // own; gives their paths.
+  async writeFiles(files) {
     const folder = join(this.work, `drop-${++this.drops}`);
     await mkdir(folder);
     const paths = [];
     for (const file of files) {
       const path = join(folder, file.name);
-      await writeFile(path, file.bytes);
+      if (file.folder) {
+        await mkdir(path);
+      } else {
+        await writeFile(path, file.bytes);
+      }
       paths.push(path);
     }
-    const taken = await this.keysTaken();
-    const chooser = await this.page.$('#files');
-    await chooser.uploadFile(...paths);
-    await this.waitForKeyWait(taken);
+    return paths;
+  }
+
+  // Files and folders dragged from the desktop and dropped on the middle of the page, or with
+  // `text`, something that holds no file at all. Gives once the page has taken the drop.
+  async dragAndDrop({files = [], text}) {
+    const paths = await this.writeFiles(files);
+    const data = {
+      items: text === undefined ? [] : [{mimeType: 'text/plain', data: text}],
+      files: paths,
+      dragOperationsMask: 1,
+    };
+    await this.page.evaluate(() => {
+      window.dropsTaken = 0;
+      document.addEventListener('drop', () => ++window.dropsTaken);
+    });
+    const {width, height} = await this.page.evaluate(
+        () => ({width: window.innerWidth, height: window.innerHeight}));
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+      await this.pageCdp.send('Input.dispatchDragEvent',
+                              {type, x: width / 2, y: height / 2, data, modifiers: 0});
+    }
+    await this.page.waitForFunction(() => window.dropsTaken > 0);
+    return paths;
+  }
+
+  // Taps the on-screen key of that browser name ('y', 'n', 'Escape', 'Enter' for any key).
+  async tapKey(key) {
+    const button = await this.page.waitForSelector(`#keys button[data-key="${key}"]:not([hidden])`,
+                                                   {visible: true});
+    await button.tap();
+  }
+
+  // The outcome that the page tells in words: its kind and the words in bold.
+  async outcome() {
+    return this.page.$eval('#outcome', (outcome) => ({
+      kind: outcome.dataset.kind,
+      title: outcome.querySelector('strong')?.textContent,
+      text: outcome.textContent,
+    }));
+  }
+
+  // Whether the element's box lies whole within the window.
+  async inView(selector) {
+    return this.page.$eval(selector, (element) => {
+      const box = element.getBoundingClientRect();
+      return box.height > 0 && box.top >= 0 && box.left >= 0 &&
+          box.bottom <= window.innerHeight && box.right <= window.innerWidth;
+    });
   }
 
   async setCommandLine(text) {
@@ -102,10 +186,12 @@ export class PageSession {
     await this.waitForKeyWait(taken);
   }
 
-  // Keys as puppeteer names them; a key with modifiers is written 'Alt+n', 'Control+c'.
+  // Keys as puppeteer names them; a key with a modifier is written 'Alt+n', 'Control+c',
+  // 'Control++'.
   async press(...keys) {
     for (const key of keys) {
-      const parts = key.length > 1 && key.includes('+') ? key.split('+') : [key];
+      const split = key.indexOf('+', 1);
+      const parts = split > 0 ? [key.slice(0, split), key.slice(split + 1)] : [key];
       const pressed = parts.pop();
       for (const modifier of parts) await this.page.keyboard.down(modifier);
       await this.page.keyboard.press(pressed);

@@ -1,0 +1,51 @@
+// Things dragged from the desktop and dropped on the page: files start a run; a folder is no
+// file, and the page says so, whether it came alone (nothing starts) or among files (it is
+// left out); a drop that holds no file at all says so too.
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+
+import {dialogue} from './support/expect.mjs';
+import {DEFAULTING, GAME_SIZE, gameFile, UNPATCHED} from './support/game_files.mjs';
+import {pageVisits} from './support/page_session.mjs';
+
+const visit = pageVisits();
+
+const UNFIXED = gameFile(GAME_SIZE, UNPATCHED);
+const note = (session) => session.page.$eval('#drop-note', (element) => element.textContent);
+const state = (session) => session.page.evaluate(() => document.body.dataset.state);
+
+test('files dropped start the run', visit(async (session) => {
+  await session.dragAndDrop({files: [{name: 'RR.EXE', bytes: UNFIXED}]});
+  await session.waitForKeyWait(0);
+  await session.press('Y');
+  assert.equal((await session.waitForEnd()).exitStatus, 0);
+  assert.deepEqual(await session.offered(), ['RR.EXE']);
+  assert.equal(await note(session), '');
+}));
+
+test('a folder dropped alone is said to be no file', visit(async (session) => {
+  await session.dragAndDrop({files: [{name: 'GAMES', folder: true}]});
+  assert.match(await note(session), /^Nothing was taken: GAMES is a folder/);
+  assert.equal(await state(session), 'idle');
+  assert.equal(await session.page.$eval('#folder', (list) => list.childElementCount), 0);
+}));
+
+test('a folder dropped among files is said to be left out', visit(async (session) => {
+  await session.dragAndDrop(
+      {files: [{name: 'GAMES', folder: true}, {name: 'RR.EXE', bytes: UNFIXED}]});
+  await session.waitForKeyWait(0);
+  assert.match(await note(session), /^Left out: GAMES, which is a folder/);
+  assert.equal(await session.page.$eval('#folder', (list) => list.textContent),
+               `RR.EXE (${UNFIXED.length} bytes)`);
+  await session.press('Y');
+  await session.waitForEnd();
+  assert.deepEqual(await session.screen(),
+                   dialogue('Y', DEFAULTING,
+                            'RR.EXE has been patched to prevent the sound crashing bug.'));
+}));
+
+test('a drop that holds no file is said to', visit(async (session) => {
+  await session.dragAndDrop({text: 'RR.EXE'});
+  assert.match(await note(session), /^Nothing was taken: what was dropped held no file/);
+  assert.equal(await state(session), 'idle');
+}));

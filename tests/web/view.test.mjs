@@ -1,0 +1,37 @@
+// What the player must see or do next is in view: the question and the keys that answer it
+// while the program waits, the outcome, the exit status and the download when it has ended,
+// in windows shorter than the page, also with many files dropped.
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+
+import {GAME_SIZE, gameFile, UNPATCHED} from './support/game_files.mjs';
+import {pageVisits} from './support/page_session.mjs';
+
+const visit = pageVisits();
+
+const UNFIXED = gameFile(GAME_SIZE, UNPATCHED);
+// The screen's row that holds the first prompt.
+const PROMPT_ROW = '#screen .row:nth-child(5)';
+
+const WINDOWS = [
+  {width: 1024, height: 600},
+  {width: 1280, height: 800},
+];
+
+for (const viewport of WINDOWS) {
+  for (const count of [1, 20]) {
+    test(`${viewport.width}x${viewport.height}, ${count} file(s): the question, then the result`,
+         visit({viewport}, async (session) => {
+           const others = Array.from({length: count - 1},
+                                     (_, i) => ({name: `LEVEL${i + 1}.MAP`, bytes: UNFIXED}));
+           await session.drop([{name: 'RR.EXE', bytes: UNFIXED}, ...others]);
+           assert.ok(await session.inView(PROMPT_ROW), 'the question is in view');
+           assert.ok(await session.inView('#keys'), 'the keys are in view');
+           await session.press('Y');
+           assert.equal((await session.waitForEnd()).exitStatus, 0);
+           for (const what of ['#outcome', '#status', '#downloads a']) {
+             assert.ok(await session.inView(what), `${what} is in view`);
+           }
+         }));
+  }
+}
