@@ -142,7 +142,8 @@
     delete body.dataset.exitStatus;
     folder.nameFor(commandTail.value);
     listFolder();
-    show('running', 'Running: answer on the screen with Y, N or Esc.');
+    show('running', 'Running: answer with Y, N or Esc, on the keyboard or with the keys under ' +
+         'the screen.');
     screen.reset();
     screen.element.focus({preventScroll: true});
     try {
