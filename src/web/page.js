@@ -19,8 +19,8 @@
   const status = document.getElementById('status');
   const downloads = document.getElementById('downloads');
 
-  const screen = new ScreenView(document.getElementById('screen'),
-                                document.getElementById('lines'),
+  const linesList = document.getElementById('lines');
+  const screen = new ScreenView(document.getElementById('screen'), linesList,
                                 document.getElementById('announcer'));
   const keyboard = new ProgramKeys(
       (event) => [commandTail, chooser].includes(event.target) || KeyBar.isButtonKey(event));
@@ -122,13 +122,19 @@
     }
   }
 
+  // The last of the screen's lines as text, where they are shown (the screen is too narrow to
+  // read); elsewhere they are for screen readers only.
+  function shownLine() {
+    return linesList.getBoundingClientRect().width > 1 ? screen.lines.lastElement() : null;
+  }
+
   // Whenever the program waits for a key, its lines are read out and the question, with the
   // keys that answer it, is in view.
   keyboard.addEventListener('change', () => {
     if (!keyboard.waiting) return;
     screen.lines.settle();
     const question = screen.lastWrittenRow();
-    const line = screen.lines.lastElement();
+    const line = shownLine();
     bringIntoView([question, line, keys], [line, keys], [question, keys], [question]);
   });
 
@@ -180,7 +186,7 @@
     if (keys.contains(document.activeElement) || document.activeElement === body) {
       outcome.focus({preventScroll: true});
     }
-    bringIntoView([screen.lastWrittenRow(), screen.lines.lastElement(), result, downloads],
+    bringIntoView([screen.lastWrittenRow(), shownLine(), result, downloads],
                   [result, downloads], [result]);
   }
 

@@ -35,6 +35,11 @@ test('a long name scrolls the text area but never the last row', visit(async (se
                    screenOf([...Array(21).fill('A'.repeat(80)), ' not found.',
                              'Patch not applied.']));
   assert.deepEqual(await session.cursor(), {row: 24, column: 1, visible: true});
+  // As lines of text, what scrolled off the screen stays above what is on it.
+  assert.deepEqual(
+      await session.page.$$eval('#lines div', (lines) => lines.map((line) => line.textContent)),
+      [...BANNER_ROWS, `${FIRST_PROMPT}Y`, ...Array(25).fill('A'.repeat(80)), ' not found.',
+       'Patch not applied.']);
 }));
 
 // The dropped file cannot be read: it went from the disk after it was dropped.
