@@ -32,6 +32,7 @@ class Folder {
       written: new Map(),
       dropped: new Map(),
       made: false,
+      differs: false,
     };
   }
 
@@ -92,16 +93,19 @@ class Folder {
   }
 
   // After a run: every file that now differs from the one dropped (or that the program made)
-  // gets its bytes kept by the page. Gives the names of those whose bytes could not be had
-  // any more: the dropped file changed on the disk, or went away, before the page took them.
+  // gets its bytes kept by the page, when it is no larger than KEEP_LIMIT. Gives the names of
+  // those whose bytes could not be had any more: the dropped file changed on the disk, or went
+  // away, before the page took them.
   async settle() {
     const lost = [];
     for (const file of this.files) {
-      if (file.written.size === 0) continue;
+      if (file.written.size === 0 && !file.made) continue;
       try {
         await Folder.noteDropped(file);
-        if (await Folder.differs(file)) await Folder.keep(file);
+        file.differs = await Folder.differs(file);
+        if (file.differs && file.size <= Folder.KEEP_LIMIT) await Folder.keep(file);
       } catch {
+        file.differs = false;
         lost.push(file.name);
       }
     }
@@ -109,15 +113,14 @@ class Folder {
   }
 
   // The files whose bytes now differ from those dropped (and those the program made), each with
-  // its bytes as the page keeps them.
-  async changed() {
-    const changed = [];
-    for (const file of this.files) {
-      if (file.written.size === 0 && await Folder.differs(file)) {
-        changed.push({name: file.name, bytes: file.base});
-      }
-    }
-    return changed;
+  // its bytes as they stand, and whether the page keeps them (otherwise the bytes that were not
+  // written are read from the dropped file when they are downloaded).
+  changed() {
+    return this.files.filter((file) => file.differs).map((file) => ({
+      name: file.name,
+      bytes: file.written.size === 0 ? file.base : Folder.contents(file),
+      kept: file.written.size === 0 && file.base !== file.original,
+    }));
   }
 
   // The dropped bytes under the offsets written for the first time: the base holds them there
@@ -184,5 +187,8 @@ class Folder {
 }
 
 Folder.DEFAULT_NAME = 'RR.EXE';
-// Pieces of 8 MiB: a file of gigabytes is kept without one buffer of its size.
+// The largest file whose bytes the page keeps in memory: far more than the game's file, and
+// little enough for a phone's browser to hold.
+Folder.KEEP_LIMIT = 64 * 1024 * 1024;
+// Pieces of 8 MiB: a file is kept without one buffer of its size.
 Folder.PIECE = 8 * 1024 * 1024;

@@ -75,7 +75,7 @@
   // Gives the names offered.
   async function offerDownloads(lost) {
     const names = [];
-    for (const file of await folder.changed()) {
+    for (const file of folder.changed()) {
       const url = URL.createObjectURL(file.bytes);
       offered.push(url);
       names.push(file.name);
@@ -85,6 +85,11 @@
       link.textContent = `Download the changed ${file.name}`;
       const item = document.createElement('li');
       item.append(link, ` (${file.bytes.size} bytes): put it in place of the one you dropped.`);
+      // Too large to keep: the download reads from the dropped file.
+      if (!file.kept) {
+        item.append(' The page reads most of it from the file you dropped: leave that file ' +
+                    'as it is until the download is done.');
+      }
       downloads.append(item);
     }
     for (const name of lost) {
