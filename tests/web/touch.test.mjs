@@ -13,6 +13,7 @@ import {pageVisits} from './support/page_session.mjs';
 const visit = pageVisits();
 
 const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const SIDEWAYS = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const TABLET = {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 const UNFIXED = gameFile(GAME_SIZE, UNPATCHED);
 const FIXED = gameFile(GAME_SIZE, PATCHED);
@@ -58,6 +59,14 @@ const RUNS = [
     screen: dialogue('Y', DEFAULTING, ALREADY, 'Undo the patch? (Y/N)'),
   },
   {
+    what: 'a phone held sideways fixes the file with a tap on Y',
+    viewport: SIDEWAYS,
+    bytes: UNFIXED,
+    taps: ['y'],
+    screen: dialogue('Y', DEFAULTING, 'RR.EXE has been patched to prevent the sound crashing bug.'),
+    result: withSite(UNFIXED, PATCHED),
+  },
+  {
     what: 'a phone answers N with a tap on Esc',
     viewport: PHONE,
     bytes: UNFIXED,
@@ -72,6 +81,7 @@ for (const run of RUNS) {
     assert.deepEqual(await screenFits(session),
                      {within: true, nothingWider: true, readable: true});
     // The question and the keys that answer it are in view.
+    assert.ok(await session.inView('#screen .row:nth-child(5)'), 'the question is in view');
     assert.ok(await session.inView('#keys'), 'the on-screen keys are in view');
     for (const key of run.taps) {
       const taken = await session.keysTaken();
