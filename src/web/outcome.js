@@ -5,14 +5,14 @@
 // What a run's end means for the player, in plain words: read from the program's last
 // messages (its screen's lines) and its exit status. Gives the kind ('success', 'failure' or
 // 'none', when nothing was asked for), a few words that say it at a glance, and what to do
-// next. `kept` names the files offered for download, `lost` those whose bytes the page could
+// next. `offered` names the files offered for download, `lost` those whose bytes the page could
 // not keep.
-function describeOutcome(lines, exitStatus, {kept, lost}) {
+function describeOutcome(lines, exitStatus, {offered, lost}) {
   const shown = lines.filter((line) => line !== '');
   const last = shown.at(-1) ?? '';
   const before = shown.at(-2) ?? '';
-  const download = (what) => kept.length > 0 ?
-      `Download ${kept.join(' and ')} below and put it in place of the game's RR.EXE.` :
+  const download = (what) => offered.length > 0 ?
+      `Download ${offered.join(' and ')} below and put it in place of the game's RR.EXE.` :
       what;
 
   if (exitStatus !== 0) return reportOutcome(lines);

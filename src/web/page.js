@@ -173,8 +173,8 @@
       screen.lines.settle();
       const lost = await folder.settle();
       listFolder();
-      const kept = await offerDownloads(lost);
-      const said = describeOutcome(screen.lines.texts(), exitStatus, {kept, lost});
+      const offeredNames = await offerDownloads(lost);
+      const said = describeOutcome(screen.lines.texts(), exitStatus, {offered: offeredNames, lost});
       tell(said.kind, said.title, said.advice);
       body.dataset.exitStatus = exitStatus;
       show('ended', `The program ended with exit status ${exitStatus}.`);
