@@ -90,6 +90,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # A cross-build names the target's architecture (its toolchain file does); CPack would take
+  # this machine's from dpkg.
+  if(KORVALIX_DEBIAN_ARCHITECTURE)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KORVALIX_DEBIAN_ARCHITECTURE})
+  endif()
 
   # The copyright file in Debian's machine-readable format, from LICENSE: the holders of its
   # copyright line, and its permission notice as the text of the Expat licence.

@@ -27,7 +27,8 @@ struct ProgramRun {
   std::filesystem::path directory;  // the working directory
   int timeoutSeconds = 20;          // a run that takes longer is killed and fails the test
   // The words the program is started through (such as setpriv and its options); the words of
-  // KORVALIX_TEST_WRAPPER in the environment (such as valgrind) come after them.
+  // KORVALIX_TEST_WRAPPER in the environment (such as valgrind) come after them, then the
+  // emulator's (emulatorWords).
   std::vector<std::string> launcher{};
   std::filesystem::path program{};  // empty: programPath()
   StreamSetup standardInput = StreamSetup::File;
@@ -47,6 +48,9 @@ struct ProgramResult {
 
 // The program under test: KORVALIX_PROGRAM from the build.
 std::filesystem::path programPath();
+// The words that go before the program's own to run it here: none for a program of this
+// machine, the emulator (qemu-user) for one built for another processor.
+std::vector<std::string> emulatorWords();
 
 ProgramResult runProgram(const ProgramRun& run);
 

@@ -24,6 +24,7 @@ std::vector<std::string> commandWords(const ProgramRun& run) {
     std::istringstream parts(wrapper);
     for (std::string word; parts >> word;) words.push_back(word);
   }
+  for (std::string& word : emulatorWords()) words.push_back(std::move(word));
   words.push_back(run.program.empty() ? programPath().string() : run.program.string());
   words.insert(words.end(), run.arguments.begin(), run.arguments.end());
   return words;

@@ -37,7 +37,10 @@ class JobControl : public ::testing::Test {
   // pid kept); the program is started by typing, as a user does.
   void start(int rows) {
     rowsOfPane = rows;
-    writeFile(at("k"), "#!/bin/sh\necho $$ > pid\nexec " + quoted(programPath().string()) + "\n");
+    std::string words;
+    for (const std::string& word : emulatorWords()) words += quoted(word) + " ";
+    writeFile(at("k"),
+              "#!/bin/sh\necho $$ > pid\nexec " + words + quoted(programPath().string()) + "\n");
     fs::permissions(at("k"), fs::perms::owner_all);
     const std::string script = "cd " + quoted(folder->path().string()) +
                                "\nulimit -c 0\nstty -g > modes.before\n"

@@ -81,6 +81,7 @@ TEST_P(TerminalSignals, LeaveTheTerminalAndTheTargetAsTheyWere) {
     fs::permissions(at("RR.EXE"),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
+  for (const std::string& word : emulatorWords()) launcher += quoted(word) + " ";
   const std::string script = "cd " + quoted(folder.path().string()) +
                              "\nulimit -c 0\nstty -g > modes.before\n"
                              "sh -c 'echo $$ > pid; exec \"$@\"' korvalix " +

@@ -15,6 +15,7 @@
 #include "e2e/terminal_session.h"
 #include "support/dialogue.h"
 #include "support/game_files.h"
+#include "support/terminal_session_probe.h"
 
 namespace korvalix::testing {
 namespace {
@@ -63,7 +64,9 @@ class Terminal : public ::testing::Test {
       program = at("korvalix");
       if (::geteuid() == 0) launcher = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
-    std::string words = quoted(program.string());
+    std::string words;
+    for (const std::string& word : emulatorWords()) words += quoted(word) + " ";
+    words += quoted(program.string());
     for (const std::string& argument : given.arguments) {
       words += ' ';
       words += quoted(argument);
@@ -421,6 +424,7 @@ TEST_F(Terminal, TheCursorPositionTheUserSavedIsKept) {
 // With standard input redirected the keys on the terminal are the shell's: the cursor question
 // leaves those typed ahead of it where they are.
 TEST_F(Terminal, WithInputRedirectedKeysTypedAheadAreLeftForTheShell) {
+  if (!tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
   writeFile(at("keys"), "y");
   Start given;
   given.before = "touch ready; while [ ! -e go ]; do sleep 0.05; done";
@@ -438,6 +442,7 @@ TEST_F(Terminal, WithInputRedirectedKeysTypedAheadAreLeftForTheShell) {
 }
 
 TEST_F(Terminal, WithInputRedirectedTheOutputStillStartsWhereTheCursorStood) {
+  if (!tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
   writeFile(at("keys"), "y");
   Start given;
   given.before = "echo one; echo two; echo three";

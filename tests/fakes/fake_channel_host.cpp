@@ -205,7 +205,9 @@ HostStatus FakeChannelHost::setRawTransfer(HostHandle) {
 HostStatus FakeChannelHost::openSerialPort(int port, HostHandle& handle) {
   if (const Injection* injected = record(Call::OpenSerial)) return injected->status;
   if (serialPorts_.count(port) == 0) return fail(DOS_PATH_NOT_FOUND);
-  const Text path = "/dev/serial" + Text(1, static_cast<char>('0' + port));
+  // Appended, not joined with +: g++ 12 sees an overlap in the join for 32-bit ARM (-Wrestrict).
+  Text path = "/dev/serial";
+  path += static_cast<char>('0' + port);
   addDevice(path);
   handle = newHandle(path, HostAccess::ReadWrite);
   return HostStatus::done();

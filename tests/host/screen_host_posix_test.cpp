@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "services/run_error.h"
+#include "support/terminal_session_probe.h"
 
 namespace korvalix {
 namespace {
@@ -231,6 +232,7 @@ TEST_F(PseudoTerminal, AKeyboardThatHasGoneEndsTheInputInsteadOfWaiting) {
 // Where standard input is not the keyboard, the terminal's input belongs to whatever reads it
 // after the program (the shell): the question takes its answers out of it and nothing else.
 TEST_F(PseudoTerminal, WithInputRedirectedTheQuestionTakesNothingButItsAnswers) {
+  if (!testing::tellsTerminalSession()) GTEST_SKIP() << testing::NO_TERMINAL_SESSION;
   struct Case {
     const char* what;
     bool typedBefore;  // else typed while the question waits

@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# Linux on ARM: the program and its tests cross-built for arm64 and armhf with Debian's cross
+# compilers, every test run under qemu-user (the terminal tests in tmux too); then each
+# architecture's .deb and .tar.gz made by its package workflow, their checksum files, control
+# fields and contents checked, the .deb clean under lintian --pedantic, the program in each an
+# ARM program linked statically that patches and undoes a game file under qemu as the x86-64
+# one does, and every package built a second time in another folder, with another umask and
+# time zone, the same bytes.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+export DEBIAN_FRONTEND=noninteractive
+export KORVALIX_WERROR=1
+packages=(cmake ninja-build googletest g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
+          tmux util-linux binutils dpkg-dev gzip lintian)
+source .ci/packages.sh
+ensure_packages "${packages[@]}"
+
+# Debian's name of each architecture, the name in the archive's, the emulator and the machine
+# that readelf names.
+declare -A archive=([arm64]=aarch64 [armhf]=armv7)
+declare -A emulator=([arm64]=qemu-aarch64 [armhf]=qemu-arm)
+declare -A machine=([arm64]=AArch64 [armhf]=ARM)
+
+export KORVALIX_REQUIRE_TMUX=1
+for arch in arm64 armhf; do
+  echo "== linux-$arch-test"
+  cmake --workflow --preset "linux-$arch-test" </dev/null
+done
+
+work=$(mktemp -d)
+if [[ -d /dev/shm && -w /dev/shm ]]; then again=$(mktemp -d -p /dev/shm); else again=$(mktemp -d); fi
+trap 'rm -rf "$work" "$again"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+SITE_OFFSET=370160
+UNPATCHED='\x2d\xe8\x03\x00\x00'
+PATCHED='\xb8\x00\x00\x00\x00'
+BANNER='\r\nKORVALIX for Redneck Rampage v1.01 by Tarvennick\r\nOriginal Marlox patch made by Vandrisholt, author of the QUARN engine\r\n\r\nDo you want to patch Redneck Rampage v1.01? (Y/N) '
+DEFAULTING='No patch filename specified, defaulting to RR.EXE\r\n'
+ALREADY='RR.EXE has already been patched for the sound crash bug.\r\nUndo the patch? (Y/N)\r\n'
+
+# A game file whose bytes around the site are not all alike, so that a stray write shows.
+make_game() { # file site
+  {
+    head -c "$SITE_OFFSET" /dev/urandom
+    printf "$2"
+    head -c 4096 /dev/urandom
+  } >"$1"
+}
+
+# Runs the program under the emulator in a folder with the keys on standard input; checks the
+# exit status and every byte of standard output.
+check_run() { # label folder keys expected-output [argument...]
+  local label=$1 folder=$2 keys=$3 expected=$4
+  shift 4
+  local got=0
+  (cd "$folder" && printf '%s' "$keys" | "$run_under" "$program" "$@" >"$work/out" 2>"$work/err") || got=$?
+  printf "$expected" >"$work/expected"
+  if [[ $got -ne 0 ]]; then
+    fail "$label: exit status $got"
+  elif ! cmp -s "$work/out" "$work/expected"; then
+    fail "$label: output differs"
+    diff <(od -c "$work/expected") <(od -c "$work/out") | head -20 >&2 || true
+  elif [[ -s $work/err ]]; then
+    fail "$label: wrote to standard error: $(head -c 200 "$work/err")"
+  else
+    pass "$label"
+  fi
+}
+
+# Patch, then undo, in the game's folder: the fix goes in and comes out, nothing else changes.
+check_patch_and_undo() { # label
+  local label=$1 game="$work/game-$1"
+  mkdir -p "$game"
+  make_game "$game/RR.EXE" "$UNPATCHED"
+  cp "$game/RR.EXE" "$work/original"
+  {
+    head -c "$SITE_OFFSET" "$work/original"
+    printf "$PATCHED"
+    tail -c +$((SITE_OFFSET + 6)) "$work/original"
+  } >"$work/patched"
+  check_run "$label: patch" "$game" y \
+    "${BANNER}Y\r\n${DEFAULTING}RR.EXE has been patched to prevent the sound crashing bug.\r\n"
+  cmp -s "$game/RR.EXE" "$work/patched" && pass "$label: the fix is in, nothing else changed" ||
+    fail "$label: the patched file's bytes differ"
+  check_run "$label: undo" "$game" yy \
+    "${BANNER}Y\r\n${ALREADY}Removing patch...\r\nSuccess!\r\nDone.\r\n" rr.exe
+  cmp -s "$game/RR.EXE" "$work/original" && pass "$label: the undo gives back the original file" ||
+    fail "$label: the file's bytes differ after the undo"
+  [[ $(ls "$game") == RR.EXE ]] && pass "$label: no file created" || fail "$label: files made"
+}
+
+# An ARM program of the package's architecture, linked statically, stripped.
+check_program() { # label program
+  local header
+  header=$(readelf -h "$2")
+  [[ $(sed -n 's/^ *Machine: *//p' <<<"$header") == "${machine[$arch]}" ]] &&
+    pass "$1: a program for ${machine[$arch]}" || fail "$1: $(grep Machine <<<"$header")"
+  if [[ $arch == armhf ]]; then
+    grep -q 'hard-float ABI' <<<"$header" && pass "$1: hard-float ABI" || fail "$1: not hard-float"
+  fi
+  if readelf -lW "$2" | grep -q INTERP || readelf -d "$2" 2>/dev/null | grep -q NEEDED; then
+    fail "$1: not linked statically"
+  else
+    pass "$1: linked statically"
+  fi
+  readelf -SW "$2" | grep -q '\.symtab' && fail "$1: not stripped" || pass "$1: stripped"
+}
+
+check_checksum() { # label package
+  local sums="$2.sha256"
+  if [[ ! -f $sums ]]; then
+    fail "$1: no $(basename "$sums")"
+  elif [[ $(awk '{print $2}' "$sums") != "$(basename "$2")" ]]; then
+    fail "$1: $(basename "$sums") names '$(awk '{print $2}' "$sums")'"
+  elif (cd "$(dirname "$2")" && sha256sum --quiet -c "$(basename "$sums")"); then
+    pass "$1: the checksum file holds"
+  else
+    fail "$1: the checksum does not match"
+  fi
+}
+
+for arch in arm64 armhf; do
+  echo "== linux-$arch-package"
+  cmake --workflow --preset "linux-$arch-package"
+  build="build/linux-$arch-package"
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  run_under=${emulator[$arch]}
+  deb="$build/korvalix_${version}_${arch}.deb"
+  top="korvalix-${version}-linux-${archive[$arch]}"
+  tarball="$build/$top.tar.gz"
+  for package in "$deb" "$tarball"; do
+    if [[ -f $package ]]; then pass "package: $(basename "$package")"; else
+      fail "package: no $package"
+      continue 2
+    fi
+    check_checksum "$(basename "$package")" "$package"
+  done
+
+  # The Debian package: its fields, lintian, its contents as the amd64 one has them.
+  for want in "Package korvalix" "Version $version" "Architecture $arch" "Section utils" \
+    "Priority optional"; do
+    got=$(dpkg-deb -f "$deb" "${want%% *}")
+    [[ $got == "${want#* }" ]] || fail "$arch deb: ${want%% *} is '$got'"
+  done
+  [[ -z $(dpkg-deb -f "$deb" Depends) ]] && pass "$arch deb: depends on nothing" ||
+    fail "$arch deb: Depends is '$(dpkg-deb -f "$deb" Depends)'"
+  if lintian --pedantic --fail-on error,warning,pedantic "$deb" >"$work/lintian.out" 2>"$work/lintian.err" &&
+    [[ ! -s $work/lintian.out ]]; then
+    pass "$arch deb: lintian --pedantic reports nothing"
+  else
+    fail "$arch deb: lintian --pedantic: $(cat "$work/lintian.out" "$work/lintian.err")"
+  fi
+  listed=$(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort | tr '\n' ';')
+  wanted="-rwxr-xr-x root/root ./usr/bin/korvalix;"
+  for file in man/man1/korvalix.1.gz doc/korvalix/copyright doc/korvalix/changelog.gz \
+    lintian/overrides/korvalix; do
+    wanted+="-rw-r--r-- root/root ./usr/share/$file;"
+  done
+  for folder in ./usr/ ./usr/bin/ ./usr/share/ ./usr/share/man/ ./usr/share/man/man1/ \
+    ./usr/share/doc/ ./usr/share/doc/korvalix/ ./usr/share/lintian/ ./usr/share/lintian/overrides/; do
+    wanted+="drwxr-xr-x root/root $folder;"
+  done
+  wanted=$(tr ';' '\n' <<<"$wanted" | sed '/^$/d' | sort | tr '\n' ';')
+  [[ $listed == "$wanted" ]] && pass "$arch deb: contents" || fail "$arch deb: contents are $listed"
+  unpacked="$work/deb-$arch"
+  dpkg-deb -x "$deb" "$unpacked"
+  (cd "$unpacked" && dpkg-deb -I "$OLDPWD/$deb" md5sums | md5sum --quiet -c -) &&
+    pass "$arch deb: md5sums match" || fail "$arch deb: md5sums do not match"
+  program="$unpacked/usr/bin/korvalix"
+  check_program "$arch deb" "$program"
+  check_patch_and_undo "$arch-deb"
+
+  # The archive: one folder named after the package, the program executable and owned by root.
+  listed=$(tar -tzf "$tarball" | sed 's#/$##' | sort | tr '\n' ' ')
+  wanted=$(printf '%s\n' "$top" "$top/bin" "$top/bin/korvalix" "$top/share" "$top/share/man" \
+    "$top/share/man/man1" "$top/share/man/man1/korvalix.1" "$top/share/doc" \
+    "$top/share/doc/korvalix" "$top/share/doc/korvalix/LICENSE.txt" | sort | tr '\n' ' ')
+  [[ $listed == "$wanted" ]] && pass "$arch tar.gz: contents" || fail "$arch tar.gz: contents are $listed"
+  tar -tzvf "$tarball" | grep '^-rwxr-xr-x root/root .* '"$top/bin/korvalix"'$' >/dev/null ||
+    fail "$arch tar.gz: the program is not executable, or not owned by root"
+  mkdir -p "$work/tgz-$arch"
+  tar -xzf "$tarball" -C "$work/tgz-$arch"
+  program="$work/tgz-$arch/$top/bin/korvalix"
+  cmp -s "$program" "$unpacked/usr/bin/korvalix" && pass "$arch: the same program in both packages" ||
+    fail "$arch: the programs in the .deb and the .tar.gz differ"
+  cmp -s "$work/tgz-$arch/$top/share/doc/korvalix/LICENSE.txt" LICENSE ||
+    fail "$arch tar.gz: LICENSE.txt is not LICENSE"
+  check_patch_and_undo "$arch-tgz"
+
+  # Built again in another folder, on another file system where there is one, with another umask
+  # and time zone: the same bytes.
+  (
+    umask 077
+    export TZ=Pacific/Auckland
+    cmake --preset "linux-$arch-package" -B "$again/$arch" >/dev/null
+    cmake --build "$again/$arch" >/dev/null
+    cd "$again/$arch" && cpack >/dev/null
+  )
+  for package in "$deb" "$tarball"; do
+    if cmp -s "$package" "$again/$arch/$(basename "$package")"; then
+      pass "$(basename "$package"): built twice, the same bytes"
+    else
+      fail "$(basename "$package"): built twice, the bytes differ"
+    fi
+  done
+done
+
+if ((failures)); then
+  echo "$failures ARM check(s) failed" >&2
+  exit 1
+fi
+echo "all ARM checks passed"
