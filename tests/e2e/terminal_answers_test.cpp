@@ -117,9 +117,15 @@ class PlayedTerminal {
     int keys[2] = {-1, -1};
     if (route == Route::Pipe && ::pipe2(keys, O_CLOEXEC) != 0) return;
     const std::string program = programPath().string();
+    const pid_t parent = ::getpid();
     program_ = ::fork();
     if (program_ == 0) {
+      // Ends with the test, however it ends; finds the signals as a shell leaves them.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(127);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
       ::setsid();
       ::ioctl(terminal_, TIOCSCTTY, 0);
       ::dup2(route == Route::Pipe ? keys[0] : terminal_, STDIN_FILENO);
