@@ -203,7 +203,7 @@ class InXterm : public ::testing::Test {
 
 // The shell's script: the program run in the game's folder, typed-to or with its keys from a
 // pipe; then, as the shell has it, where the cursor stands (asked as the program asks), and the
-// next line that the shell reads.
+// next line that the shell reads. Each file is there only once it is whole.
 std::string shellScript(const fs::path& folder, const std::string& command) {
   return "cd " + quoted(folder.string()) +
          "\n"
@@ -215,7 +215,7 @@ std::string shellScript(const fs::path& folder, const std::string& command) {
          "echo $? > status.new; mv status.new status\n"
          "saved=$(stty -g); stty raw -echo; printf '\\033[6n'\n"
          "IFS= read -r -d R position; stty \"$saved\"\n"
-         "printf '%s' \"$position\" > position\n"
+         "printf '%s' \"$position\" > position.new; mv position.new position\n"
          "IFS= read -r line; printf '%s' \"$line\" > next.new; mv next.new next\n";
 }
 
@@ -250,6 +250,8 @@ TEST_F(InXterm, TheAnswerTypedOrPipedLeavesTheShellOnlyWhatThePlayerTypesNext) {
     }
     ASSERT_TRUE(waitForFile("status")) << given.what << "\n" << xterm.logs();
     EXPECT_EQ(readFile(at("status")), "0\n") << given.what;
+    // The next line once the shell has asked where the cursor is.
+    ASSERT_TRUE(waitForFile("position")) << given.what << "\n" << xterm.logs();
     ASSERT_TRUE(xterm.type("echo hello") && xterm.press("Return")) << given.what;
     ASSERT_TRUE(waitForFile("next")) << given.what << "\n" << xterm.logs();
     EXPECT_EQ(readFile(at("next")), "echo hello") << given.what;
