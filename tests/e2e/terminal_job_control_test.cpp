@@ -91,10 +91,10 @@ class JobControl : public ::testing::Test {
   // Each run of a test in a folder and a terminal of its own.
   void freshRun() {
     session.reset();
-    folder = std::make_unique<TemporaryFolder>();
+    folder = std::make_unique<TerminalFolder>();
   }
 
-  std::unique_ptr<TemporaryFolder> folder = std::make_unique<TemporaryFolder>();
+  std::unique_ptr<TerminalFolder> folder = std::make_unique<TerminalFolder>();
   std::unique_ptr<TerminalSession> session;
   pid_t program = -1;
   int rowsOfPane = 25;

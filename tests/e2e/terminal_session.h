@@ -7,7 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "e2e/cleanup_watch.h"
+#include "support/temporary_folder.h"
+
 namespace korvalix::testing {
+
+// A terminal test's temporary folder: it goes with the object, and with the test's process
+// however that ends, killed by CTest's time-out included.
+class TerminalFolder {
+ public:
+  TerminalFolder();
+  const std::filesystem::path& path() const { return folder_.path(); }
+
+ private:
+  TemporaryFolder folder_;
+  CleanupWatch removal_;
+};
 
 // What tmux says of the pane's cursor and scrolling region (rows and columns from 0).
 struct PaneCursor {
@@ -19,7 +34,8 @@ struct PaneCursor {
 };
 
 // A real terminal of its own for one test: a tmux server on a private socket with one pane of
-// the given size, running a shell script. The server goes with the object, whatever happened.
+// the given size, running a shell script. The server, and what its pane runs, go with the
+// object, whatever happened, and with the test's process however that ends.
 class TerminalSession {
  public:
   // Whether tmux can be run here at all.
@@ -42,6 +58,9 @@ class TerminalSession {
   std::string screen() const;
   PaneCursor cursor() const;
   std::string paneTerminal() const;
+  // The tmux server's process, and the process that the pane runs.
+  pid_t serverPid() const;
+  pid_t panePid() const;
   // `stty -g` of the pane's terminal, read from outside it.
   std::string terminalModes() const;
 
@@ -53,6 +72,7 @@ class TerminalSession {
   std::string tmux(std::vector<std::string> arguments) const;
 
   std::filesystem::path socket_;
+  CleanupWatch serverEnd_;
   bool started_ = false;
 };
 

@@ -22,6 +22,25 @@ namespace {
 const std::vector<std::string> TMUX_ENVIRONMENT = {"LC_ALL=C.UTF-8", "TMUX="};
 constexpr int COMMAND_TIMEOUT = 30;
 
+// The server on the socket ends, and with it what its panes run (they are hung up). A client
+// that gets no answer is given up on, and so is a socket that has gone with its folder: the
+// server is then killed by its process id, if that is still the server of this socket.
+const std::string SERVER_END =
+    "TMUX= timeout -s KILL 30 tmux -S \"$1\" kill-server 2>/dev/null\n"
+    "if [ -n \"$told\" ] &&\n"
+    "    tr '\\0' '\\n' < \"/proc/$told/cmdline\" 2>/dev/null | grep -qxF -- \"$1\"; then\n"
+    "  kill -KILL \"$told\" 2>/dev/null\n"
+    "fi";
+// Removed over and over for a while: a pane's program that the end of its server has hung up
+// may still write a file as it ends.
+const std::string FOLDER_REMOVAL =
+    "i=0\n"
+    "while [ -e \"$1\" ] && [ $i -lt 150 ]; do\n"
+    "  chmod -R u+rwx \"$1\" 2>/dev/null; rm -rf \"$1\" 2>/dev/null\n"
+    "  if [ -e \"$1\" ]; then sleep 0.2; fi\n"
+    "  i=$((i + 1))\n"
+    "done";
+
 }  // namespace
 
 std::string runCommand(const std::vector<std::string>& arguments, int* status,
@@ -116,9 +135,11 @@ bool TerminalSession::available() {
   return status == 0;
 }
 
+TerminalFolder::TerminalFolder() : removal_(FOLDER_REMOVAL, {folder_.path().string()}) {}
+
 TerminalSession::TerminalSession(const std::filesystem::path& folder, int columns, int rows,
                                  const std::string& script)
-    : socket_(folder / "tmux.socket") {
+    : socket_(folder / "tmux.socket"), serverEnd_(SERVER_END, {socket_.string()}) {
   const auto scriptPath = folder / "pane.sh";
   writeFile(scriptPath, script);
   int status = -1;
@@ -127,11 +148,11 @@ TerminalSession::TerminalSession(const std::filesystem::path& folder, int column
              nullptr, TMUX_ENVIRONMENT, false);
   runCommand({"tmux", "-S", socket_.string(), "has-session"}, &status, TMUX_ENVIRONMENT);
   started_ = status == 0;
+  if (started_) serverEnd_.tell(std::to_string(serverPid()));
 }
 
-TerminalSession::~TerminalSession() {
-  runCommand({"tmux", "-S", socket_.string(), "kill-server"}, nullptr, TMUX_ENVIRONMENT);
-}
+// The server ends as the watch's cleanup: the same way as when the test is killed.
+TerminalSession::~TerminalSession() = default;
 
 std::string TerminalSession::tmux(std::vector<std::string> arguments) const {
   arguments.insert(arguments.begin(), {"tmux", "-S", socket_.string(), "-f", "/dev/null"});
@@ -173,6 +194,16 @@ std::string TerminalSession::paneTerminal() const {
   std::string name = tmux({"display-message", "-p", "#{pane_tty}"});
   name.erase(name.find_last_not_of('\n') + 1);
   return name;
+}
+
+pid_t TerminalSession::serverPid() const {
+  const std::string pid = tmux({"display-message", "-p", "#{pid}"});
+  return pid.empty() ? -1 : static_cast<pid_t>(std::stoi(pid));
+}
+
+pid_t TerminalSession::panePid() const {
+  const std::string pid = tmux({"display-message", "-p", "#{pane_pid}"});
+  return pid.empty() ? -1 : static_cast<pid_t>(std::stoi(pid));
 }
 
 std::string TerminalSession::terminalModes() const {

@@ -61,7 +61,7 @@ class TerminalSignals : public ::testing::TestWithParam<AtWait> {
     return TerminalSession::waitFor([&] { return fs::exists(at(name)); });
   }
 
-  TemporaryFolder folder;
+  TerminalFolder folder;
 };
 
 TEST_P(TerminalSignals, LeaveTheTerminalAndTheTargetAsTheyWere) {

@@ -125,10 +125,10 @@ class Terminal : public ::testing::Test {
   // Each run of a test in a folder and a terminal of its own.
   void freshRun() {
     session.reset();
-    folder = std::make_unique<TemporaryFolder>();
+    folder = std::make_unique<TerminalFolder>();
   }
 
-  std::unique_ptr<TemporaryFolder> folder = std::make_unique<TemporaryFolder>();
+  std::unique_ptr<TerminalFolder> folder = std::make_unique<TerminalFolder>();
   std::unique_ptr<TerminalSession> session;
   int rowsOfPane = 25;
 };
@@ -299,6 +299,23 @@ TEST_F(Terminal, AHostileNameShowsAsGlyphsAndChangesNothingElse) {
       {"tmux", "-S", (folder->path() / "tmux.socket").string(), "capture-pane", "-p", "-e"},
       nullptr, {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(coloured.find("31m"), std::string::npos);
+  expectTerminalAsFound();
+}
+
+// The PC's screen controls in a name act as on the PC: 0Ch clears every row but the last and
+// homes the cursor, 1Fh moves it down, but never onto the last row, which stays blank.
+TEST_F(Terminal, ANamesScreenControlsActOnTheRowsAboveTheLastAlone) {
+  Start given;
+  given.arguments = {"\x0C" + std::string(30, '\x1F') + "zz"};
+  start(given);
+  ASSERT_TRUE(waitForText(PROMPT));
+  session->sendKey("y");
+  EXPECT_EQ(exitStatus(), 0);
+  std::vector<std::string> expected(25, "");
+  expected[21] = "ZZ not found.";
+  expected[22] = "Patch not applied.";
+  EXPECT_EQ(session->rows(), expected) << session->screen();
+  EXPECT_EQ(session->cursor().row, 23);  // below the last line written
   expectTerminalAsFound();
 }
 

@@ -1,10 +1,13 @@
 // Any bytes from a terminal: they come apart into keys, each taking at least one byte and
 // never more than a key's longest sequence; a key decided on never changes when more bytes
 // follow; Esc is 1Bh only alone, and every longer key that begins with Esc is 00h. Read as the
-// answers to the cursor question, the bytes lose nothing but the answers themselves: the rest
-// is keys, in order.
+// answers to the cursor question, the bytes lose nothing but the answers themselves (and
+// sequences too long to read): the rest is keys, in order. Read as keys with no answer owed,
+// they give the decoder's keys; with answers owed, fewer, and never more than they hold.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
@@ -15,11 +18,46 @@ namespace {
 
 constexpr char ESCAPE = '\x1B';
 // Esc, Esc, and a sequence cut at its longest: noise never holds keys back for longer.
-constexpr std::size_t LONGEST_KEY = 34;
+constexpr std::size_t LONGEST_KEY = terminal::LONGEST_SEQUENCE + 2;
 
 bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
+// Whether the bytes hold a run that could make a sequence too long to read.
+bool holdsALongRun(std::string_view bytes) {
+  std::size_t run = 0;
+  for (char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    run = code >= 0x20 && code <= 0x3F ? run + 1 : 0;
+    if (run + 2 >= terminal::LONGEST_SEQUENCE) return true;
+  }
+  return false;
+}
+
+// The keys of a key stream, every wait ended by the quiet.
+std::string streamKeys(std::string_view bytes, bool owed, std::string& rest) {
+  terminal::KeyStream stream;
+  if (owed) stream.expectLateAnswers();
+  stream.append(bytes);
+  std::string keys;
+  for (std::size_t taken = 0; stream.waiting(); ++taken) {
+    check(taken <= bytes.size());
+    const std::optional<char> key = stream.takeKey(true);
+    if (key) keys += *key;
+  }
+  rest = stream.takeRest();
+  return keys;
+}
+
+void checkStream(std::string_view bytes, const std::string& decoded) {
+  std::string rest;
+  const std::string owedKeys = streamKeys(bytes, true, rest);
+  check(owedKeys.size() <= decoded.size() && rest.empty());
+  if (holdsALongRun(bytes)) return;
+  check(streamKeys(bytes, false, rest) == decoded);
+}
+
 void checkAnswers(std::string_view bytes) {
+  if (holdsALongRun(bytes)) return;
   terminal::ReplyScanner scanner;
   std::size_t answerEnd = 0;
   while (answerEnd < bytes.size() && !scanner.take(bytes[answerEnd])) ++answerEnd;
@@ -62,12 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using fuzzing::check;
   const std::string_view all(reinterpret_cast<const char*>(data), size);
   std::string_view rest = all;
+  std::string decoded;
   while (!rest.empty()) {
     const terminal::DecodedKey quiet = terminal::decodeKey(rest, true);
     check(quiet.complete);
     check(quiet.length >= 1 && quiet.length <= rest.size() && quiet.length <= fuzzing::LONGEST_KEY);
     if (quiet.key == fuzzing::ESCAPE) check(quiet.length == 1);
     if (rest[0] == fuzzing::ESCAPE && quiet.length > 1) check(quiet.key == '\0');
+    if (quiet.form == terminal::SequenceForm::TooLong) {
+      check(quiet.length >= terminal::LONGEST_SEQUENCE);
+    } else {
+      decoded += quiet.key;
+    }
 
     // Every shorter start of the bytes either waits for more or decides the same key.
     for (std::size_t prefix = 1; prefix <= rest.size() && prefix <= fuzzing::LONGEST_KEY;
@@ -80,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest.remove_prefix(quiet.length);
   }
   fuzzing::checkAnswers(all);
+  if (!fuzzing::holdsALongRun(all)) fuzzing::checkStream(all, decoded);
   return 0;
 }

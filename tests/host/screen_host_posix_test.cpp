@@ -27,6 +27,9 @@
 namespace korvalix {
 namespace {
 
+// What Debian's xterm answers the device attributes question with: 35 bytes.
+const std::string XTERM_ATTRIBUTES = "\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c";
+
 class PseudoTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -261,7 +264,7 @@ TEST_F(PseudoTerminal, WithInputRedirectedTheQuestionTakesNothingButItsAnswers) 
         [&](pid_t) {
           if (given.typedBefore) return;
           sentUntil("\x1B[6n");
-          type("hello\x1B[7;3R\x1B[?1;2c");
+          type("hello\x1B[7;3R" + XTERM_ATTRIBUTES);
         });
     ::close(results[1]);
     char buffer[256];
@@ -310,6 +313,40 @@ TEST_F(PseudoTerminal, TheAnswerIsTheOneBeforeTheAttributesAndKeysLookingLikeItA
     for (char key = host.readKey(); key != 'z'; key = host.readKey()) keys += key;
     EXPECT_EQ(keys, given.keys) << given.what;
     host.giveBackTerminal();
+  }
+}
+
+// A terminal that answers after the question stopped waiting (over a slow link): its answers
+// come in with the keys, where they answer nothing, not even the key prompt, which takes any
+// key; and where they have not been read by the end, they are taken out of what is left for
+// the shell. The end does not wait for them.
+TEST_F(PseudoTerminal, LateAnswersAreTakenOutOfTheKeysAndOfWhatIsLeft) {
+  {
+    PosixScreenHost host(terminal, terminal);
+    host.takeKeyboard();
+    EXPECT_FALSE(host.takeStock().cursorKnown);
+    type("\x1B[5;1R" + XTERM_ATTRIBUTES + "z");
+    EXPECT_EQ(host.readKey(), 'z');
+    host.giveBackTerminal();
+  }
+  waitingInput();
+  sent();
+  {
+    PosixScreenHost host(terminal, terminal);
+    host.takeKeyboard();
+    EXPECT_FALSE(host.takeStock().cursorKnown);
+    EXPECT_EQ(sent(), "\x1B[6n\x1B[c");
+    type("y");
+    EXPECT_EQ(host.readKey(), 'y');
+    const std::string late = "\x1B[5;1R" + XTERM_ATTRIBUTES;
+    type(late + "echo hello\r");
+    int waiting = 0;
+    for (int polls = 0; polls < 2000 && waiting < static_cast<int>(late.size()) + 11; ++polls) {
+      ::ioctl(terminal, FIONREAD, &waiting);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    host.giveBackTerminal();
+    EXPECT_EQ(waitingInput(), "echo hello\r");
   }
 }
 

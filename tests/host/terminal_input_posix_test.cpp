@@ -1,7 +1,9 @@
-// The terminal's bytes as keys: what a terminal sends for each kind of key, and how a quiet
-// time-out ends a key whose bytes stop short.
+// The terminal's bytes as keys: what a terminal sends for each kind of key, how a quiet
+// time-out ends a key whose bytes stop short, and how the answers to the cursor question are
+// told from keys, also when they come late or in pieces.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "services/console/terminal_input_posix.h"
@@ -10,6 +12,11 @@
 namespace korvalix::terminal {
 namespace {
 
+// What Debian's xterm answers the device attributes question with: 35 bytes.
+const std::string XTERM_ATTRIBUTES = "\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c";
+// Parameters beyond any sequence's bound.
+const std::string TOO_LONG = "\x1B[" + std::string(300, '1');
+
 struct KeyCase {
   const char* what;
   std::string bytes;
@@ -17,6 +24,7 @@ struct KeyCase {
   bool complete;  // false: the decoder waits for more
   char key;
   std::size_t length;
+  SequenceForm form = SequenceForm::Key;
 };
 
 class KeyDecoding : public ::testing::TestWithParam<KeyCase> {};
@@ -29,6 +37,7 @@ TEST_P(KeyDecoding, GivesOneKeyForTheBytesOfOne) {
   EXPECT_EQ(static_cast<int>(static_cast<unsigned char>(decoded.key)),
             static_cast<int>(static_cast<unsigned char>(given.key)));
   EXPECT_EQ(decoded.length, given.length);
+  EXPECT_EQ(decoded.form, given.form);
 }
 
 std::string bytes(const char* text, std::size_t length) { return std::string(text, length); }
@@ -68,7 +77,30 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"alt bracket", "\x1B[", true, true, 0, 2},
         KeyCase{"alt shift o", "\x1BO", true, true, 0, 2},
         KeyCase{"a control ends a broken sequence", "\x1B[1\x03", false, true, 0, 3},
-        KeyCase{"endless parameters are cut", "\x1B[" + std::string(100, '1'), false, true, 0, 32},
+        KeyCase{"long parameters wait", "\x1B[" + std::string(200, '1'), false, false, 0, 0},
+        KeyCase{"endless parameters are too long", TOO_LONG, false, true, 0, 256,
+                SequenceForm::TooLong},
+        // What a terminal sends of its own: focus reports, pasting's markers, mouse reports.
+        KeyCase{"focus in", "\x1B[I", false, true, 0, 3},
+        KeyCase{"focus out", "\x1B[O", false, true, 0, 3},
+        KeyCase{"paste starts", "\x1B[200~", false, true, 0, 6},
+        KeyCase{"paste ends", "\x1B[201~", false, true, 0, 6},
+        KeyCase{"mouse click at column 57", "\x1B[M Y%y", false, true, 0, 6},
+        KeyCase{"mouse wheel at row 57", "\x1B[M`!Y", false, true, 0, 6},
+        KeyCase{"mouse report far right", "\x1B[M\xC3\xA9\x1B", false, true, 0, 6},
+        KeyCase{"mouse report waits for its bytes", "\x1B[M Y", false, false, 0, 0},
+        KeyCase{"mouse report cut short", "\x1B[M Y", true, true, 0, 5},
+        KeyCase{"sgr mouse click", "\x1B[<0;57;5M", false, true, 0, 10},
+        KeyCase{"sgr mouse release", "\x1B[<0;57;5m", false, true, 0, 10},
+        // Sequences of the answers' forms: keys too, told apart by the form.
+        KeyCase{"position answer", "\x1B[24;80R", false, true, 0, 8, SequenceForm::PositionAnswer},
+        KeyCase{"shift f3", "\x1B[1;2R", false, true, 0, 6, SequenceForm::PositionAnswer},
+        KeyCase{"xterm attributes", XTERM_ATTRIBUTES + "y", false, true, 0, 35,
+                SequenceForm::AttributesAnswer},
+        KeyCase{"kitty attributes", "\x1B[?62;52;c", false, true, 0, 10,
+                SequenceForm::AttributesAnswer},
+        KeyCase{"secondary attributes", "\x1B[>1;2c", false, true, 0, 7},
+        KeyCase{"position with a mark", "\x1B[?5;1R", false, true, 0, 7},
         // Alt with a character: 00h.
         KeyCase{"alt n", "\x1Bn", false, true, 0, 2}, KeyCase{"alt y", "\x1By", false, true, 0, 2},
         KeyCase{"alt backspace", "\x1B\x7F", false, true, 0, 2},
@@ -155,8 +187,95 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"a control in a sequence", "\x1B[1\x03\x1B[4;4R\x1B[?6c", true, true, 4, 4,
                    "\x1B[1\x03"},
         AnswerCase{"the other attributes answer is a key", "\x1B[>1;2c\x1B[3;3R\x1B[?6c", true,
-                   true, 3, 3, "\x1B[>1;2c"}),
+                   true, 3, 3, "\x1B[>1;2c"},
+        AnswerCase{"xterm's long answer", "\x1B[24;1R" + XTERM_ATTRIBUTES + "n", true, true, 24, 1,
+                   "n"},
+        AnswerCase{"kitty's answer", "\x1B[5;1R\x1B[?62;52;c", true, true, 5, 1, ""},
+        AnswerCase{"mouse reports before", "\x1B[M Y%\x1B[M#Y%\x1B[2;2R\x1B[?6c", true, true, 2, 2,
+                   "\x1B[M Y%\x1B[M#Y%"},
+        AnswerCase{"noise too long is dropped", "y" + TOO_LONG + "1;Nn\x1B[2;3R\x1B[?6c", true,
+                   true, 2, 3, "yn"},
+        AnswerCase{"noise between the answers", "\x1B[2;3R" + TOO_LONG + "m\x1B[?6c", true, true, 2,
+                   3, ""},
+        AnswerCase{"a long answer cut short", "\x1B[24;1R\x1B[?64;1;2;6;9", false, false, 0, 0,
+                   "\x1B[24;1R\x1B[?64;1;2;6;9"}),
     [](const auto& info) { return testing::caseName(info.param.what); });
+
+// The answers that a terminal gives after the question stopped waiting come in with the keys.
+// They answer nothing, and neither does a key with the same bytes while they are owed; after
+// the attributes answer, the last, such a key is a key again.
+TEST(LateAnswers, AreTakenOutOfTheKeysAsTheyCome) {
+  KeyStream keys;
+  keys.expectLateAnswers();
+  keys.append("\x1B[1;2Ry\x1B[24;1R" + XTERM_ATTRIBUTES + "\x1B[1;2Rn");
+  EXPECT_EQ(keys.takeKey(false), 'y');
+  EXPECT_EQ(keys.takeKey(false), '\0');  // Shift-F3 once the answers are in
+  EXPECT_EQ(keys.takeKey(false), 'n');
+  EXPECT_FALSE(keys.answersOwed());
+  EXPECT_FALSE(keys.waiting());
+}
+
+// Between the pieces of an answer owed the keys wait longer than a key's bytes lag, as long as
+// the question waits; cut short after that, its start goes. Esc alone still waits no longer.
+TEST(LateAnswers, InPiecesAreStillAnswers) {
+  KeyStream keys;
+  keys.expectLateAnswers();
+  keys.append("\x1B[24;1R\x1B[?64;1");
+  EXPECT_EQ(keys.takeKey(false), std::nullopt);
+  EXPECT_EQ(keys.waitMs(), ANSWER_QUIET_MS);
+  keys.append(XTERM_ATTRIBUTES.substr(9) + "z");
+  EXPECT_EQ(keys.takeKey(false), 'z');
+
+  keys.expectLateAnswers();
+  keys.append("\x1B[?64;1;2");
+  EXPECT_EQ(keys.takeKey(true), std::nullopt);
+  keys.append("y\x1B");
+  EXPECT_EQ(keys.takeKey(false), 'y');
+  EXPECT_EQ(keys.waitMs(), KEY_SEQUENCE_TIMEOUT_MS);
+  EXPECT_EQ(keys.takeKey(true), '\x1B');
+}
+
+// A sequence too long to be anything is dropped to its final byte, whenever its bytes come;
+// the quiet ends it too.
+TEST(KeyStream, DropsASequenceTooLongWhole) {
+  KeyStream keys;
+  keys.append(TOO_LONG);
+  EXPECT_EQ(keys.takeKey(false), std::nullopt);
+  EXPECT_TRUE(keys.waiting());
+  keys.append("1;2Ny");
+  EXPECT_EQ(keys.takeKey(false), 'y');
+
+  keys.append(TOO_LONG);
+  EXPECT_EQ(keys.takeKey(false), std::nullopt);
+  EXPECT_EQ(keys.takeKey(true), std::nullopt);
+  EXPECT_FALSE(keys.waiting());
+  keys.append("N");
+  EXPECT_EQ(keys.takeKey(false), 'N');
+}
+
+// What is left at the end goes back to the terminal for the shell: keys as typed, never an
+// answer owed, nor the start of one.
+TEST(KeyStream, LeavesKeysForTheShellButNoAnswer) {
+  struct Case {
+    const char* what;
+    bool owed;
+    std::string bytes;
+    std::string rest;
+  };
+  for (const Case& given : {
+           Case{"answers owed", true, "echo\x1B[24;1R" + XTERM_ATTRIBUTES + " hi\r", "echo hi\r"},
+           Case{"the start of one", true, "echo hi\x1B[24;1R\x1B[?64;1;2", "echo hi"},
+           Case{"none owed", false, "ls\x1B[1;2R\x1B[?6c\x1B[A\x1B",
+                "ls\x1B[1;2R\x1B[?6c\x1B[A\x1B"},
+           Case{"noise", false, "a" + TOO_LONG + "b", "a"},
+       }) {
+    KeyStream keys;
+    if (given.owed) keys.expectLateAnswers();
+    keys.append(given.bytes);
+    EXPECT_EQ(keys.takeRest(), given.rest) << given.what;
+    EXPECT_FALSE(keys.waiting()) << given.what;
+  }
+}
 
 TEST(PendingKeys, KeysComeOffTheFrontInOrderWhateverWaitsBehind) {
   PendingKeys keys;

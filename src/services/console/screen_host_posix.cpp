@@ -25,8 +25,8 @@ using namespace terminal;
 using Clock = std::chrono::steady_clock;
 
 // A terminal quiet for this long after the question, or after the last byte it sent, gives no
-// answer; however much it sends, the question waits no longer than the limit.
-constexpr auto ANSWER_QUIET = std::chrono::milliseconds(1000);
+// answer for now; however much it sends, the question waits no longer than the limit.
+constexpr auto ANSWER_QUIET = std::chrono::milliseconds(ANSWER_QUIET_MS);
 constexpr auto ANSWER_LIMIT = std::chrono::milliseconds(10000);
 // The most read at once while the question waits: what waits then was typed before the answers
 // or is the answers.
@@ -109,10 +109,30 @@ void returnKeys(int descriptor, std::string_view keys) {
   }
 }
 
+// What the terminal has sent and nobody has read yet, without waiting for more.
+void takeWaiting(int descriptor, KeyStream& keys) {
+  char bytes[ANSWER_READ];
+  for (std::size_t left = RETURNED_KEYS_LIMIT; left > 0;) {
+    const std::size_t waiting = std::min({bytesWaiting(descriptor), sizeof bytes, left});
+    if (waiting == 0) return;
+    std::size_t count = 0;
+    if (readSome(descriptor, 0, false, bytes, waiting, count) != ReadResult::Got) return;
+    keys.append(std::string_view(bytes, count));
+    left -= count;
+  }
+}
+
+// The keys left at the end go back; answers still owed are taken out of what the terminal has
+// sent by now.
+void giveBackKeys(int descriptor, KeyStream& keys) {
+  if (keys.answersOwed()) takeWaiting(descriptor, keys);
+  returnKeys(descriptor, keys.takeRest());
+}
+
 }  // namespace
 
 PosixScreenHost::~PosixScreenHost() {
-  if (TerminalGuard::holdsKeyboard() || TerminalGuard::holdsScreen()) giveBackTerminal();
+  if (keyboardTaken_ || lateAnswers_ >= 0 || TerminalGuard::holdsScreen()) giveBackTerminal();
 }
 
 void PosixScreenHost::takeKeyboard() {
@@ -120,6 +140,7 @@ void PosixScreenHost::takeKeyboard() {
   if (::tcgetattr(keyboard_, &saved) != 0) return;
   TerminalGuard::arm();
   TerminalGuard::takeKeyboard(keyboard_, saved, rawModes(saved));
+  keyboardTaken_ = true;
 }
 
 ScreenStock PosixScreenHost::takeStock() {
@@ -161,17 +182,24 @@ std::optional<ScreenStock> PosixScreenHost::stockAfterStop() {
 
 // The terminal says where its cursor is when asked. The answers come on the keyboard's side of
 // the same terminal: standard input when that is the keyboard (keys typed meanwhile stay for
-// readKey), else the process's terminal, quieted for the moment of the question; what is typed
-// on that one is the shell's, and goes back to it.
+// readKey), else the process's terminal. A terminal that answered too late for the question
+// before is not asked again: its answers would be told from the earlier ones by their order
+// alone.
 std::optional<CursorPosition> PosixScreenHost::askCursorPosition() {
-  if (TerminalGuard::holdsKeyboard()) {
-    if (!sameTerminal(keyboard_, screen_)) return std::nullopt;
-    const ReplyScanner answers = askOn(keyboard_);
-    pendingKeys_.append(answers.keys());
-    return answers.position();
-  }
+  if (!keyboardTaken_) return askOnTheProcessTerminal();
+  if (!sameTerminal(keyboard_, screen_) || keys_.answersOwed()) return std::nullopt;
+  const ReplyScanner answers = askOn(keyboard_);
+  keys_.append(answers.keys());
+  if (!answers.answered()) keys_.expectLateAnswers();
+  return answers.position();
+}
+
+// The process's terminal, quieted for the moment of the question: what is typed on it is the
+// shell's, and goes back to it. While its answers are still owed, it stays quiet, so that they
+// neither show nor go to the shell: the end takes them out of what it sent meanwhile.
+std::optional<CursorPosition> PosixScreenHost::askOnTheProcessTerminal() {
   // The process's terminal answers for the screen only when the screen is that terminal.
-  if (::tcgetsid(screen_) != ::getsid(0)) return std::nullopt;
+  if (lateAnswers_ >= 0 || ::tcgetsid(screen_) != ::getsid(0)) return std::nullopt;
   const int opened = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (opened < 0) return std::nullopt;
   std::optional<CursorPosition> position;
@@ -182,8 +210,14 @@ std::optional<CursorPosition> PosixScreenHost::askCursorPosition() {
     // Keys typed already would stand before the answers: the terminal is not asked then.
     if (bytesWaiting(opened) == 0) {
       const ReplyScanner answers = askOn(opened);
-      returnKeys(opened, answers.keys());
       position = answers.position();
+      if (!answers.answered()) {
+        keys_.append(answers.keys());
+        keys_.expectLateAnswers();
+        lateAnswers_ = opened;
+        return position;
+      }
+      returnKeys(opened, answers.keys());
     }
     TerminalGuard::giveBackKeyboard();
     if (!TerminalGuard::holdsScreen()) TerminalGuard::disarm();
@@ -354,43 +388,38 @@ void PosixScreenHost::bell() {
 char PosixScreenHost::readKey() {
   for (;;) {
     resumeAfterStop();
-    if (!pendingKeys_.empty()) {
-      const DecodedKey key = decodeKey(pendingKeys_.bytes(), false);
-      if (key.complete) {
-        pendingKeys_.drop(key.length);
-        return key.key;
-      }
-    }
+    if (const std::optional<char> key = keys_.takeKey(false)) return *key;
     if (keyboardGone_) raiseRunError(INPUT_PAST_END_OF_FILE, "the terminal has gone");
     char byte = 0;
     std::size_t count = 0;
-    const ReadResult read = readSome(keyboard_, pendingKeys_.empty() ? -1 : KEY_SEQUENCE_TIMEOUT_MS,
-                                     true, &byte, 1, count);
+    const ReadResult read =
+        readSome(keyboard_, keys_.waiting() ? keys_.waitMs() : -1, true, &byte, 1, count);
     if (read == ReadResult::Got) {
-      pendingKeys_.append(byte);
+      keys_.append(byte);
       continue;
     }
     if (read == ReadResult::Continued) continue;
     if (read == ReadResult::Closed) keyboardGone_ = true;
-    if (!pendingKeys_.empty()) {
-      const DecodedKey key = decodeKey(pendingKeys_.bytes(), true);
-      pendingKeys_.drop(key.length);
-      return key.key;
-    }
+    if (const std::optional<char> key = keys_.takeKey(true)) return *key;
   }
 }
 
 void PosixScreenHost::discardKeys() {
-  pendingKeys_.clear();
-  if (TerminalGuard::holdsKeyboard()) ::tcflush(keyboard_, TCIFLUSH);
+  keys_.clear();
+  if (keyboardTaken_) ::tcflush(keyboard_, TCIFLUSH);
 }
 
 // Bytes read and not taken as keys (those read to tell where a key ends, or typed during the
-// question) go back for whatever reads the terminal next.
+// question) go back for whatever reads the terminal next; answers never do. The end does not
+// wait for answers still owed.
 void PosixScreenHost::giveBackTerminal() {
-  if (TerminalGuard::holdsKeyboard()) returnKeys(keyboard_, pendingKeys_.bytes());
-  pendingKeys_.clear();
+  if (keyboardTaken_) giveBackKeys(keyboard_, keys_);
+  if (lateAnswers_ >= 0) giveBackKeys(lateAnswers_, keys_);
+  keys_.clear();
   TerminalGuard::giveBack();
+  if (lateAnswers_ >= 0) ::close(lateAnswers_);
+  lateAnswers_ = -1;
+  keyboardTaken_ = false;
 }
 
 // A stop's own bytes never land inside these; a signal that ends the program ends it even

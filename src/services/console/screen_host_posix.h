@@ -37,6 +37,7 @@ class PosixScreenHost : public ScreenHost {
 
  private:
   std::optional<terminal::CursorPosition> askCursorPosition();
+  std::optional<terminal::CursorPosition> askOnTheProcessTerminal();
   terminal::ReplyScanner askOn(int replies);
   void resumeAfterStop();
   void beginChange();
@@ -48,6 +49,7 @@ class PosixScreenHost : public ScreenHost {
 
   int keyboard_ = 0;
   int screen_ = 1;
+  bool keyboardTaken_ = false;
   bool keyboardGone_ = false;
   bool stockTaken_ = false;
   // The screen the console was told of; its row 1 is the terminal's row rowOffset_ + 1.
@@ -59,7 +61,11 @@ class PosixScreenHost : public ScreenHost {
   // Where the question found the terminal's cursor, in the terminal's own rows.
   std::optional<terminal::CursorPosition> foundCursor_;
   std::optional<ScreenStock> stockAfterStop_;
-  terminal::PendingKeys pendingKeys_;
+  terminal::KeyStream keys_;
+  // Where standard input is not the keyboard, the process's terminal, while it still owes the
+  // answers to the question: kept quiet until the end, which takes them out of what it has
+  // sent (keys_ then holds what it sent during the question).
+  int lateAnswers_ = -1;
   std::string out_;
 };
 

@@ -12,19 +12,24 @@ namespace {
 constexpr char ESCAPE = '\x1B';
 constexpr char DELETE = '\x7F';
 constexpr char BACKSPACE = '\x08';
-// A sequence longer than any key's is cut here, so that noise cannot hold keys back.
-constexpr std::size_t LONGEST_SEQUENCE = 32;
+// A mouse report in the X10 and normal forms: ESC [ M, then 32 plus the button, 32 plus the
+// column and 32 plus the row, each a raw byte of any value from 20h up.
+constexpr std::size_t MOUSE_REPORT = 6;
 
 constexpr DecodedKey MORE{};
 // Taken bytes stay in front of the waiting ones until there are at least this many.
 constexpr std::size_t COMPACT_AFTER = 4096;
 
-DecodedKey key(char byte, std::size_t length) { return {true, byte, length}; }
+DecodedKey key(char byte, std::size_t length, SequenceForm form = SequenceForm::Key) {
+  return {true, byte, length, form};
+}
 
 bool isParameter(unsigned char byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool isIntermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool isFinal(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
+bool isInSequence(unsigned char byte) { return isParameter(byte) || isIntermediate(byte); }
+bool isAnswerParameter(char byte) { return isDigit(byte) || byte == ';'; }
 
 // "row ; column R", each a number of one to five digits.
 bool parsePosition(std::string_view text, CursorPosition& at) {
@@ -45,23 +50,46 @@ bool parsePosition(std::string_view text, CursorPosition& at) {
   return true;
 }
 
+// A complete control sequence as an answer to the cursor question may be: the position
+// answer's form, "ESC [ row ; column R", or the attributes answer's, "ESC [ ? ... c".
+SequenceForm formOf(std::string_view sequence) {
+  CursorPosition unused;
+  if (sequence.back() == 'R' && parsePosition(sequence.substr(2), unused)) {
+    return SequenceForm::PositionAnswer;
+  }
+  if (sequence.back() == 'c' && sequence.size() >= 4 && sequence[2] == '?') {
+    const std::string_view parameters = sequence.substr(3, sequence.size() - 4);
+    if (std::all_of(parameters.begin(), parameters.end(), isAnswerParameter)) {
+      return SequenceForm::AttributesAnswer;
+    }
+  }
+  return SequenceForm::Key;
+}
+
 // The parameter, intermediate and final bytes of a sequence from `at` on; a byte that cannot
 // stand in one ends it there, and starts the next key.
 DecodedKey sequenceFrom(std::string_view bytes, std::size_t at, bool quiet) {
   for (std::size_t i = at; i < bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (isFinal(byte)) return key(0, i + 1);
-    if (!isParameter(byte) && !isIntermediate(byte)) return key(0, i);
-    if (i + 1 >= LONGEST_SEQUENCE) return key(0, i + 1);
+    if (isFinal(byte)) return key(0, i + 1, formOf(bytes.substr(0, i + 1)));
+    if (!isInSequence(byte)) return key(0, i);
+    if (i + 1 >= LONGEST_SEQUENCE) return key(0, i + 1, SequenceForm::TooLong);
   }
   return quiet ? key(0, bytes.size()) : MORE;
 }
 
 DecodedKey controlSequence(std::string_view bytes, bool quiet) {
-  // ESC [ [ A to ESC [ [ E: the function keys of the Linux console.
-  if (bytes.size() >= 3 && bytes[2] == '[') {
-    if (bytes.size() >= 4) return key(0, 4);
-    return quiet ? key(0, 3) : MORE;
+  if (bytes.size() >= 3) {
+    // ESC [ [ A to ESC [ [ E: the function keys of the Linux console.
+    if (bytes[2] == '[') {
+      if (bytes.size() >= 4) return key(0, 4);
+      return quiet ? key(0, 3) : MORE;
+    }
+    // A mouse report takes its three bytes, whatever they are.
+    if (bytes[2] == 'M') {
+      if (bytes.size() >= MOUSE_REPORT) return key(0, MOUSE_REPORT);
+      return quiet ? key(0, bytes.size()) : MORE;
+    }
   }
   return sequenceFrom(bytes, 2, quiet);
 }
@@ -101,7 +129,9 @@ DecodedKey decodeKey(std::string_view bytes, bool quiet) {
       if (bytes[2] != '[' && bytes[2] != 'O') return key(0, 2);
       const DecodedKey inner = decodeKey(bytes.substr(1), quiet);
       if (!inner.complete) return MORE;
-      return key(0, 1 + inner.length);
+      // No answer starts so; a sequence too long is dropped all the same.
+      return key(0, 1 + inner.length,
+                 inner.form == SequenceForm::TooLong ? SequenceForm::TooLong : SequenceForm::Key);
     }
     default: {
       const DecodedKey inner = character(bytes.substr(1), quiet);
@@ -109,6 +139,13 @@ DecodedKey decodeKey(std::string_view bytes, bool quiet) {
       return key(0, 1 + inner.length);
     }
   }
+}
+
+bool mayBeAnswer(std::string_view bytes) {
+  if (bytes.size() < 2 || bytes[0] != ESCAPE || bytes[1] != '[') return false;
+  std::string_view parameters = bytes.substr(2);
+  if (!parameters.empty() && parameters[0] == '?') parameters.remove_prefix(1);
+  return std::all_of(parameters.begin(), parameters.end(), isAnswerParameter);
 }
 
 void PendingKeys::drop(std::size_t count) {
@@ -128,10 +165,97 @@ void PendingKeys::clear() {
   start_ = 0;
 }
 
+int KeyStream::waitMs() const {
+  return answersOwed_ && mayBeAnswer(pending_.bytes()) ? ANSWER_QUIET_MS : KEY_SEQUENCE_TIMEOUT_MS;
+}
+
+// The rest of a sequence too long to read: its parameter and intermediate bytes, then its
+// final byte; any other byte ends it, and stays.
+void KeyStream::dropTooLong() {
+  while (dropping_ && !pending_.empty()) {
+    const auto byte = static_cast<unsigned char>(pending_.bytes().front());
+    if (isInSequence(byte)) {
+      pending_.drop(1);
+      continue;
+    }
+    if (isFinal(byte)) pending_.drop(1);
+    dropping_ = false;
+  }
+}
+
+bool KeyStream::takenOut(SequenceForm form) {
+  switch (form) {
+    case SequenceForm::TooLong:
+      dropping_ = true;
+      return true;
+    case SequenceForm::PositionAnswer:
+      return answersOwed_;
+    case SequenceForm::AttributesAnswer:
+      if (!answersOwed_) return false;
+      answersOwed_ = false;
+      return true;
+    case SequenceForm::Key:
+      break;
+  }
+  return false;
+}
+
+std::optional<char> KeyStream::takeKey(bool quiet) {
+  for (;;) {
+    dropTooLong();
+    // The quiet ends a sequence too long to read too: its bytes come together.
+    if (quiet && pending_.empty()) dropping_ = false;
+    if (pending_.empty()) return std::nullopt;
+    DecodedKey key = decodeKey(pending_.bytes(), false);
+    if (!key.complete) {
+      if (!quiet) return std::nullopt;
+      // Cut short by the quiet; the start of an answer owed goes, its rest too when it comes.
+      if (answersOwed_ && mayBeAnswer(pending_.bytes())) {
+        pending_.clear();
+        return std::nullopt;
+      }
+      key = decodeKey(pending_.bytes(), true);
+    }
+    pending_.drop(key.length);
+    if (takenOut(key.form)) continue;
+    return key.key;
+  }
+}
+
+void KeyStream::clear() {
+  pending_.clear();
+  dropping_ = false;
+}
+
+std::string KeyStream::takeRest() {
+  std::string rest;
+  for (;;) {
+    dropTooLong();
+    if (pending_.empty()) break;
+    const std::string_view bytes = pending_.bytes();
+    const DecodedKey key = decodeKey(bytes, false);
+    if (!key.complete) {
+      if (!answersOwed_ || !mayBeAnswer(bytes)) rest.append(bytes);
+      break;
+    }
+    const std::string keyBytes(bytes.substr(0, key.length));
+    pending_.drop(key.length);
+    if (!takenOut(key.form)) rest += keyBytes;
+  }
+  clear();
+  return rest;
+}
+
 bool ReplyScanner::take(char byte) {
   if (answered_) {
     keys_ += byte;
     return false;
+  }
+  if (dropping_) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (isInSequence(code)) return false;
+    dropping_ = false;
+    if (isFinal(code)) return false;
   }
   if (sequence_.empty()) {
     if (byte == ESCAPE) {
@@ -154,8 +278,12 @@ bool ReplyScanner::take(char byte) {
     return false;
   }
   if (!isFinal(code)) {
-    if ((!isParameter(code) && !isIntermediate(code)) || sequence_.size() >= LONGEST_SEQUENCE) {
+    if (!isInSequence(code)) {
       keepAsKeys();
+    } else if (sequence_.size() >= LONGEST_SEQUENCE) {
+      // Noise: dropped whole, and whatever came before it is still what it was.
+      sequence_.clear();
+      dropping_ = true;
     }
     return false;
   }
@@ -180,6 +308,7 @@ bool ReplyScanner::take(char byte) {
 }
 
 void ReplyScanner::finish() {
+  dropping_ = false;
   if (!answered_ && sequence_.empty() && !candidate_.empty()) {
     position_ = candidatePosition_;
     candidate_.clear();
