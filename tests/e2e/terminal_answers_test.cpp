@@ -116,7 +116,13 @@ class PlayedTerminal {
   void start(const fs::path& folder, Route route) {
     int keys[2] = {-1, -1};
     if (route == Route::Pipe && ::pipe2(keys, O_CLOEXEC) != 0) return;
-    const std::string program = programPath().string();
+    // The program's words (the emulator's first, for a program of another processor), made
+    // before the fork so that the child only calls what is safe there.
+    std::vector<std::string> words = emulatorWords();
+    words.push_back(programPath().string());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     const pid_t parent = ::getpid();
     program_ = ::fork();
     if (program_ == 0) {
@@ -132,7 +138,7 @@ class PlayedTerminal {
       ::dup2(terminal_, STDOUT_FILENO);
       ::dup2(terminal_, STDERR_FILENO);
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
-      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::execv(argv[0], argv.data());
       ::_exit(127);
     }
     if (route == Route::Pipe) {

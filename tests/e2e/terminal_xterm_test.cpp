@@ -225,7 +225,9 @@ TEST_F(InXterm, TheAnswerTypedOrPipedLeavesTheShellOnlyWhatThePlayerTypesNext) {
     std::string command;
     bool typed;
   };
-  const std::string program = quoted(programPath().string());
+  std::string program;
+  for (const std::string& word : emulatorWords()) program += quoted(word) + " ";
+  program += quoted(programPath().string());
   for (const Case& given :
        {Case{"typed", program, true}, Case{"piped", "printf y | " + program, false}}) {
     for (const char* name : {"status", "next", "position", "started", "modes.before"}) {
