@@ -84,7 +84,25 @@ HostHandle FakeChannelHost::newHandle(const Text& path, HostAccess access) {
   return handle;
 }
 
+bool FakeChannelHost::driveQueryAbandoned(Call call) {
+  const Injection* injected = record(call);
+  driveQuery_ = injected != nullptr && injected->status.isCritical() ? injected->status
+                                                                      : HostStatus::done();
+  return driveQuery_.isCritical();
+}
+
+int FakeChannelHost::currentDrive() {
+  if (driveQueryAbandoned(Call::CurrentDrive)) return 0;
+  return 3;
+}
+
+bool FakeChannelHost::driveExists(int drive) {
+  if (driveQueryAbandoned(Call::DriveExists)) return false;
+  return drives_.count(drive) != 0;
+}
+
 bool FakeChannelHost::currentDirectory(int, std::vector<Text>& components) {
+  if (driveQueryAbandoned(Call::CurrentDirectory)) return false;
   if (currentDirectoryFails_) return false;
   components = currentDirectory_;
   return true;

@@ -15,6 +15,9 @@ namespace korvalix::testing {
 class FakeChannelHost : public ResolvingChannelHost {
  public:
   enum class Call : std::uint8_t {
+    CurrentDrive,
+    DriveExists,
+    CurrentDirectory,
     ListDirectory,
     Open,
     Create,
@@ -50,11 +53,13 @@ class FakeChannelHost : public ResolvingChannelHost {
     currentDirectory_ = std::move(components);
   }
   void setCurrentDirectoryFails() { currentDirectoryFails_ = true; }
+  // The current directory counts toward the longest path, as on DOS.
+  void setCountsCurrentDirectory() { countsCurrentDirectory_ = true; }
   void addDrive(int drive) { drives_.insert(drive); }
   void addSerialPort(int port) { serialPorts_.insert(port); }
 
   // The occurrence-th call of the kind (counted from 1) answers with status; extended is what
-  // the extended error then says.
+  // the extended error then says. A drive query answers only a critical status so.
   void failOn(Call call, HostStatus status, int occurrence = 1, std::uint8_t extended = 0);
   // The occurrence-th read or write moves only `moved` bytes and reports success.
   void shortOn(Call call, std::size_t moved, int occurrence = 1);
@@ -70,9 +75,11 @@ class FakeChannelHost : public ResolvingChannelHost {
   // Every path of the file system, folders included.
   std::vector<Text> paths() const;
 
-  int currentDrive() override { return 3; }
-  bool driveExists(int drive) override { return drives_.count(drive) != 0; }
+  int currentDrive() override;
+  bool driveExists(int drive) override;
   bool currentDirectory(int drive, std::vector<Text>& components) override;
+  HostStatus lastDriveQuery() override { return driveQuery_; }
+  bool countsCurrentDirectory() const override { return countsCurrentDirectory_; }
   Text driveRoot(int drive) override;
   Text childPath(const Text& directory, const Text& name) override;
   HostStatus listDirectory(const Text& path, std::vector<Text>& names) override;
@@ -113,6 +120,8 @@ class FakeChannelHost : public ResolvingChannelHost {
 
   // Logs the call and gives the injection that answers it, if any.
   const Injection* record(Call call);
+  // Logs a drive query; true when a critical error abandons it.
+  bool driveQueryAbandoned(Call call);
   HostStatus fail(std::uint8_t dosCode, std::uint8_t extended = 0);
   HostHandle newHandle(const Text& path, HostAccess access);
   static Text parentOf(const Text& path);
@@ -125,6 +134,8 @@ class FakeChannelHost : public ResolvingChannelHost {
   std::map<Call, int> counts_;
   std::vector<Text> currentDirectory_{"GAME"};
   bool currentDirectoryFails_ = false;
+  bool countsCurrentDirectory_ = false;
+  HostStatus driveQuery_;
   std::set<int> drives_{3};
   std::set<int> serialPorts_;
   std::uint8_t extendedError_ = 0;

@@ -77,6 +77,13 @@ class ChannelHost {
   virtual int currentDrive() = 0;
   virtual bool driveExists(int drive) = 0;
   virtual bool currentDirectory(int drive, std::vector<Text>& components) = 0;
+  // How the last of those three queries came out: done, or abandoned by a critical error (a
+  // drive that is not ready), whose answer is not to be gone by. Only DOS's drives meet one.
+  virtual HostStatus lastDriveQuery() { return HostStatus::done(); }
+  // Whether a drive's current directory counts toward the longest path: it does where the host
+  // is handed the full path as it stands (DOS); a host that finds the path step by step names
+  // its own folders at any length, and only what the name adds counts there.
+  virtual bool countsCurrentDirectory() const { return false; }
 
   // Handle services. open and create take the full path that the name rules formed, as DOS's
   // functions 3Dh and 3Ch do; a host finds it in its own file system as it must. open never
