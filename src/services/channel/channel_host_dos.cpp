@@ -50,16 +50,17 @@ struct PathText {
 
 // A drive query that a critical error abandoned answers nothing; the error is the channel's
 // critical-error handler's to take, which settles DOS.
-dos::DosCall DosChannelHost::queryDrive(dos::Registers& registers) {
-  const dos::DosCall call = dos::callDos(registers);
-  driveQuery_ = call.critical ? statusOf(call, registers) : HostStatus::done();
-  return call;
+// (Functions 19h and 36h say nothing by the carry flag.)
+HostStatus DosChannelHost::queryDrive(dos::Registers& registers) {
+  const HostStatus status = dosStatus(registers);
+  driveQuery_ = status.isCritical() ? status : HostStatus::done();
+  return status;
 }
 
 int DosChannelHost::currentDrive() {
   dos::Registers registers;
   registers.ax = 0x1900;
-  if (queryDrive(registers).critical) return 0;
+  if (queryDrive(registers).isCritical()) return 0;
   return registers.al() + 1;
 }
 
@@ -67,7 +68,7 @@ bool DosChannelHost::driveExists(int drive) {
   dos::Registers registers;
   registers.ax = 0x3600;
   registers.dx = static_cast<std::uint16_t>(drive);
-  if (queryDrive(registers).critical) return false;
+  if (queryDrive(registers).isCritical()) return false;
   return registers.ax != NO_SUCH_DRIVE;
 }
 
@@ -77,7 +78,7 @@ bool DosChannelHost::currentDirectory(int drive, std::vector<Text>& components) 
   registers.ax = 0x4700;
   registers.dx = static_cast<std::uint16_t>(drive);
   registers.si = dos::offsetOf(directory);
-  if (queryDrive(registers).carry) return false;
+  if (!queryDrive(registers).ok()) return false;
   components.clear();
   Text component;
   for (std::size_t at = 0; at < DIRECTORY_BUFFER && directory[at] != '\0'; ++at) {

@@ -36,7 +36,7 @@ class DosChannelHost : public ChannelHost {
 
  private:
   HostStatus openNamed(const char* name, std::uint8_t access, HostHandle& handle);
-  dos::DosCall queryDrive(dos::Registers& registers);
+  HostStatus queryDrive(dos::Registers& registers);
 
   // The device information that function 44h gave last, and for which handle.
   HostHandle informedHandle_ = -1;
