@@ -63,6 +63,9 @@ class FakeChannelHost : public ResolvingChannelHost {
   void failOn(Call call, HostStatus status, int occurrence = 1, std::uint8_t extended = 0);
   // The occurrence-th read or write moves only `moved` bytes and reports success.
   void shortOn(Call call, std::size_t moved, int occurrence = 1);
+  // The occurrence-th write meets a device that lies: it takes the first `kept` bytes into the
+  // file and then answers status. As the system hosts do, the fake then puts back what changed.
+  void tearOn(std::size_t kept, HostStatus status, int occurrence = 1);
   // Runs the action just before the occurrence-th call of the kind is answered: what another
   // program does to the files meanwhile.
   void beforeCall(Call call, int occurrence, std::function<void()> action);
@@ -106,6 +109,7 @@ class FakeChannelHost : public ResolvingChannelHost {
     std::uint8_t extended;
     bool isShort;
     std::size_t moved;
+    bool tears = false;
   };
   struct Hook {
     Call call;
