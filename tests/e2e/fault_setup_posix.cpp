@@ -112,8 +112,7 @@ std::optional<std::vector<std::string>> withoutDevices() {
 std::optional<std::vector<std::string>> withSerialPort(const fs::path& line,
                                                        const fs::path& holder) {
   std::vector<std::string> words = unshareWords();
-  words.insert(words.end(),
-               {"sh", "-c", SERIAL_PORT_SCRIPT, "sh", line.string(), holder.string()});
+  words.insert(words.end(), {"sh", "-c", SERIAL_PORT_SCRIPT, "sh", line.string(), holder.string()});
   std::vector<std::string> probe = words;
   probe.insert(probe.end(), {"sh", "-c", "test -c /dev/ttyS0 && ! test -e /dev/ttyS1"});
   if (!succeeds(probe)) return std::nullopt;

@@ -158,15 +158,15 @@ class LiteralPath {
     if (out == INVALID_HANDLE_VALUE) return false;
     file_ = true;
     DWORD moved = 0;
-    const bool wrote = ::WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &moved,
-                                   nullptr) &&
-                       moved == bytes.size();
+    const bool wrote =
+        ::WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &moved, nullptr) &&
+        moved == bytes.size();
     ::CloseHandle(out);
     return wrote;
   }
   std::string read() const {
-    HANDLE in = ::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE in = ::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (in == INVALID_HANDLE_VALUE) return {};
     std::string bytes(1 << 20, '\0');
     DWORD moved = 0;

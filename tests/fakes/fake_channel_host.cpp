@@ -92,8 +92,8 @@ HostHandle FakeChannelHost::newHandle(const Text& path, HostAccess access) {
 
 bool FakeChannelHost::driveQueryAbandoned(Call call) {
   const Injection* injected = record(call);
-  driveQuery_ = injected != nullptr && injected->status.isCritical() ? injected->status
-                                                                      : HostStatus::done();
+  driveQuery_ =
+      injected != nullptr && injected->status.isCritical() ? injected->status : HostStatus::done();
   return driveQuery_.isCritical();
 }
 

@@ -23,7 +23,7 @@ struct CanonicalPath {
   int drive = 0;  // 1 is A:
   std::vector<PathComponent> components;
   bool endsInSeparator = false;  // the name ended in one: the path names a folder
-  char lastSeparator = '\\';      // the one it ends in then, or the root's, as typed
+  char lastSeparator = '\\';     // the one it ends in then, or the root's, as typed
 
   // The path in DOS form: "C:\GAME\RR.EXE", or "C:\GAME\RR.EXE\" for a folder's name.
   Text text() const;

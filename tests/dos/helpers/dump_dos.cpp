@@ -14,8 +14,8 @@
 //  24 the vectors of interrupts 00h and 04h (offset, then segment, each)
 //  32 DOS's extended break checking (function 33h): 1 on, 0 off
 // After the cells: the notes of WATCH.COM when it stays resident (its length, a word, then its
-// bytes), or a length of 0. Text modes are read from video memory; in graphics modes the BIOS reads each cell back
-// (int 10h function 08h). Ends with status 1 when the file cannot be written.
+// bytes), or a length of 0. Text modes are read from video memory; in graphics modes the BIOS reads
+// each cell back (int 10h function 08h). Ends with status 1 when the file cannot be written.
 #include <cstdint>
 #include <initializer_list>
 

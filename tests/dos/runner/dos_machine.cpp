@@ -16,7 +16,7 @@ constexpr int DOSBOX_TIMEOUT_SECONDS = 120;
 constexpr std::string_view SCREEN_FILE = "SCREEN.DAT";
 constexpr std::size_t SCREEN_HEADER = 36;
 
-const char* const HELPERS[] = {"KORVALIX.COM", "SETUP.COM",  "DUMP.COM",  "LATEKEY.COM",
+const char* const HELPERS[] = {"KORVALIX.COM", "SETUP.COM",  "DUMP.COM", "LATEKEY.COM",
                                "CRITICAL.COM", "EATMEM.COM", "WATCH.COM"};
 
 std::string hostName(std::string_view dosPath) {
@@ -232,8 +232,7 @@ Screen readScreen(const DosMachine& machine, std::string_view dumpFile) {
     screen.text.push_back(text);
     screen.attributes.push_back(attributes);
   }
-  const std::size_t notesAt =
-      SCREEN_HEADER + 2 * static_cast<std::size_t>(screen.rows) * columns;
+  const std::size_t notesAt = SCREEN_HEADER + 2 * static_cast<std::size_t>(screen.rows) * columns;
   if (notesAt + 2 <= bytes.size()) {
     const std::size_t length = byte(notesAt) | byte(notesAt + 1) << 8;
     screen.watched = bytes.substr(notesAt + 2, length);

@@ -207,9 +207,9 @@ TEST(DosScreen, TheReportAndThePromptGoOutThroughDos) {
   EXPECT_EQ(result.status, 255);
   const std::string report = reportLine("Bad file mode", screen.loadSegment, 0x016D);
   EXPECT_EQ(screen.directOutput(), "\r\n" + report + "\r\n\r\nHit any key to return to system\r\n");
-  EXPECT_EQ(rows(screen, 4, 6), (std::vector<std::string>{std::string(PROMPT) + " Y", "", report,
-                                                          "", "Hit any key to return to system",
-                                                          ""}));
+  EXPECT_EQ(rows(screen, 4, 6),
+            (std::vector<std::string>{std::string(PROMPT) + " Y", "", report, "",
+                                      "Hit any key to return to system", ""}));
   EXPECT_EQ(screen.cursorRow, 9);
   EXPECT_EQ(screen.cursorColumn, 0);
 }
