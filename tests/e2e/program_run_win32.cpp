@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -152,6 +153,8 @@ HANDLE spawn(const ProgramRun& run, const StreamFiles& files, HANDLE& keys) {
       break;
     }
     error = ::GetLastError();
+    std::fprintf(stderr, "wine did not start the program (system error %lu; start %d of %d)\n",
+                 static_cast<unsigned long>(error), attempt, START_ATTEMPTS);
     if (attempt < START_ATTEMPTS) ::Sleep(START_PAUSE_MILLISECONDS * static_cast<DWORD>(attempt));
   }
   if (error != ERROR_SUCCESS) {

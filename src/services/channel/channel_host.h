@@ -93,9 +93,10 @@ class ChannelHost {
   virtual HostStatus create(const CanonicalPath& path, HostHandle& handle) = 0;
   virtual HostStatus close(HostHandle handle) = 0;
   virtual HostStatus seek(HostHandle handle, std::uint32_t offset) = 0;
-  // read and write move up to count bytes; moved says how many they did. A write that the host
-  // cuts short without having to lengthen the file puts back the bytes it replaced, where the
-  // host lets it, so that a site is never left half rewritten.
+  // read and write move up to count bytes; moved says how many they did. A write inside the
+  // file that the system cuts short, or that fails, has the bytes it was replacing read back and
+  // those it changed put back, where the system lets it, so that a site is never left half
+  // rewritten. (The DOS host hands DOS each transfer as one call, and keeps what DOS wrote.)
   virtual HostStatus read(HostHandle handle, char* bytes, std::size_t count,
                           std::size_t& moved) = 0;
   virtual HostStatus write(HostHandle handle, const char* bytes, std::size_t count,

@@ -49,8 +49,8 @@ struct PathText {
 }  // namespace
 
 // A drive query that a critical error abandoned answers nothing; the error is the channel's
-// critical-error handler's to take, which settles DOS.
-// (Functions 19h and 36h say nothing by the carry flag.)
+// critical-error handler's to take, which settles DOS. Of the three functions only 47h tells
+// anything by the carry flag; 19h and 36h are looked at for a critical error alone.
 HostStatus DosChannelHost::queryDrive(dos::Registers& registers) {
   const HostStatus status = dosStatus(registers);
   driveQuery_ = status.isCritical() ? status : HostStatus::done();
