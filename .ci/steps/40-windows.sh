@@ -17,6 +17,10 @@ mkdir -p "$WINEPREFIX"
 finish() {
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
+  # The server's own folder in the temporary folder, which wine names in the prefix and leaves.
+  local server
+  server=$(cat "$WINEPREFIX/wineserver" 2>/dev/null) && [[ $server == wine-* ]] &&
+    rm -rf "${TMPDIR:-/tmp}/$server"
   rm -rf "$scratch"
 }
 trap finish EXIT

@@ -12,6 +12,9 @@ ENTRY(_start)
 STACK_RESERVE = 0x2000;
 /* The least heap that a run needs: the session's texts and a name's path. */
 HEAP_MINIMUM = 0x0800;
+/* The stack that the start needs before it has checked the memory for the heap: more than a
+   whole run was measured to take. */
+START_STACK = 0x0800;
 
 SECTIONS
 {
@@ -35,8 +38,10 @@ SECTIONS
   dosHeapStart = .;
   dosStackReserve = STACK_RESERVE;
   dosHeapMinimum = HEAP_MINIMUM;
-  /* The least memory in which the program can run at all: its image, its zeroed data, the
-     smallest heap and the stack. */
+  /* The least memory in which the start can run, to ask the version and check the memory:
+     the image, its zeroed data and the start's stack. A run needs the smallest heap and the
+     whole stack's room besides, which the start checks. */
+  dosStartNeeded = dosHeapStart + START_STACK;
   dosMemoryNeeded = dosHeapStart + HEAP_MINIMUM + STACK_RESERVE;
 
   /DISCARD/ : {

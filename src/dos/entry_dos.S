@@ -26,9 +26,16 @@ _start:
 .Lwhole_segment:
         andl    $-4, %esp
         movl    %esp, %ebp              # the stack's top
-        # Too little memory for the zeroed data, the least heap and the stack: say so and end
-        # before anything is written outside what DOS gave.
-        cmpl    $dosMemoryNeeded, %esp
+        # The version is asked before anything else: DOS 1 (which reports 0) gets nothing at
+        # all, whatever memory it gave. Later versions are told apart, and the memory for the
+        # heap checked, by the start itself.
+        movb    $0x30, %ah
+        int     $0x21
+        cmpb    $2, %al
+        jb      .Lend
+        # Too little memory for the zeroed data and the stack that the start runs on: say so and
+        # end before anything is written outside what DOS gave.
+        cmpl    $dosStartNeeded, %esp
         jb      .Lno_memory
         # The zeroed data: DOS does not clear memory beyond the file's bytes.
         movw    $dosZeroedStart, %di

@@ -43,6 +43,11 @@ const char* const OWN_TMPFS_SCRIPT =
 
 const char* const NO_DEVICES_SCRIPT = "mount -t tmpfs none /dev || exit 125; exec \"$@\"";
 
+// The line ($1) is held on a file ($2) while a fresh /dev hides it, then becomes /dev/ttyS0.
+const char* const SERIAL_PORT_SCRIPT =
+    "mount --bind \"$1\" \"$2\" && mount -t tmpfs none /dev && touch /dev/ttyS0 && "
+    "mount --bind \"$2\" /dev/ttyS0 || exit 125; shift 2 && exec \"$@\"";
+
 }  // namespace
 
 std::optional<std::vector<std::string>> asOrdinaryUser() {
@@ -101,6 +106,16 @@ std::optional<std::vector<std::string>> withoutDevices() {
     return succeeds(probe);
   }();
   if (!works) return std::nullopt;
+  return words;
+}
+
+std::optional<std::vector<std::string>> withSerialPort(const fs::path& line,
+                                                       const fs::path& holder) {
+  std::vector<std::string> words = unshareWords();
+  words.insert(words.end(), {"sh", "-c", SERIAL_PORT_SCRIPT, "sh", line.string(), holder.string()});
+  std::vector<std::string> probe = words;
+  probe.insert(probe.end(), {"sh", "-c", "test -c /dev/ttyS0 && ! test -e /dev/ttyS1"});
+  if (!succeeds(probe)) return std::nullopt;
   return words;
 }
 

@@ -25,6 +25,12 @@ std::optional<std::vector<std::string>> withReadOnlyFolder(const std::filesystem
 // namespace of its own, as in a bare chroot or sandbox. Empty when the sandbox refuses that.
 std::optional<std::vector<std::string>> withoutDevices();
 
+// The words that start the program with a /dev that holds the serial port ttyS0 alone, leading
+// to the terminal `line` (through `holder`, an empty file), in a mount namespace of its own.
+// Empty when the sandbox refuses that.
+std::optional<std::vector<std::string>> withSerialPort(const std::filesystem::path& line,
+                                                       const std::filesystem::path& holder);
+
 // The words that start the program in a mount namespace of its own, in `folder` on a fresh tmpfs
 // of `bytes`, holding a copy of `target` as RR.EXE. The namespace's process id goes to `pidFile`,
 // so that the test reaches the tmpfs as /proc/ID/root followed by `folder` while the program

@@ -1,9 +1,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "e2e/program_run.h"
@@ -122,6 +124,11 @@ class StreamHandles {
   HANDLE keys_ = nullptr;
 };
 
+// On a busy machine wine now and then fails to make a process at all: the start is tried again
+// a few times, a little later each time, before the run counts as not started.
+constexpr int START_ATTEMPTS = 5;
+constexpr DWORD START_PAUSE_MILLISECONDS = 500;
+
 // Starts the program in a process without a console, neither its own nor ours, so that nothing
 // about the console that runs the tests leaks in. Gives the process and, for a live run, the
 // writing end of its keys.
@@ -136,11 +143,23 @@ HANDLE spawn(const ProgramRun& run, const StreamFiles& files, HANDLE& keys) {
   startup.hStdOutput = streams.child(1);
   startup.hStdError = streams.child(2);
   PROCESS_INFORMATION process{};
-  std::wstring line = commandLine(run);
   const std::wstring directory = run.directory.wstring();
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
-                        directory.c_str(), &startup, &process)) {
-    throw std::runtime_error("cannot start the program");
+  DWORD error = ERROR_SUCCESS;
+  for (int attempt = 1; attempt <= START_ATTEMPTS; ++attempt) {
+    std::wstring line = commandLine(run);  // the system may write into it
+    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                         directory.c_str(), &startup, &process)) {
+      error = ERROR_SUCCESS;
+      break;
+    }
+    error = ::GetLastError();
+    std::fprintf(stderr, "wine did not start the program (system error %lu; start %d of %d)\n",
+                 static_cast<unsigned long>(error), attempt, START_ATTEMPTS);
+    if (attempt < START_ATTEMPTS) ::Sleep(START_PAUSE_MILLISECONDS * static_cast<DWORD>(attempt));
+  }
+  if (error != ERROR_SUCCESS) {
+    throw std::runtime_error("cannot start the program (system error " + std::to_string(error) +
+                             ", " + std::to_string(START_ATTEMPTS) + " starts)");
   }
   ::CloseHandle(process.hThread);
   keys = streams.takeKeys();

@@ -2,6 +2,7 @@
 // that lead nowhere. Each is reported as not found at once; nothing waits, nothing is created.
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -117,6 +118,45 @@ TEST(DeviceTarget, ReadsAsAnotherVersionAndIsLeftAlone) {
   const ProgramResult result = runProgram(run);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, BANNER + "Y\r\n/DEV/TTY not found.\r\nPatch not applied.\r\n");
+}
+
+// The device words COM1: and COM2: are the serial ports ttyS0 and ttyS1. With COM1's line a
+// terminal that nobody types into and no COM2, COM1: passes the existence test without a wait
+// on its line and cannot be opened for the update; COM2: is not found. Nothing reaches the line.
+TEST(SerialPorts, COM1IsThePortAndCannotBePatched) {
+  TemporaryFolder folder;
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const fs::path line = ::ptsname(terminal);
+  writeFile(folder.path() / "line", "");
+  const auto launcher = withSerialPort(line, folder.path() / "line");
+  if (!launcher) {
+    ::close(terminal);
+    GTEST_SKIP() << "the sandbox refuses a mount namespace with a /dev of its own";
+  }
+  const struct {
+    const char* name;
+    int exitStatus;
+    std::string output;
+  } cases[] = {
+      {"com1:", 255, report("Bad file mode", "016D")},
+      {"COM1:9600,N,8,1", 255, report("Bad file mode", "016D")},
+      {"COM2:", 0, "COM2: not found.\r\nPatch not applied.\r\n"},
+  };
+  for (const auto& given : cases) {
+    ProgramRun run{{given.name}, "y", folder.path()};
+    run.launcher = *launcher;
+    const ProgramResult result = runProgram(run);
+    EXPECT_FALSE(result.timedOut) << given.name;
+    EXPECT_EQ(result.exitStatus, given.exitStatus) << given.name << result.errorOutput;
+    EXPECT_EQ(result.output, BANNER + "Y\r\n" + given.output) << given.name;
+  }
+  char sent = 0;
+  EXPECT_EQ(::read(terminal, &sent, 1), -1) << "the line got a byte";
+  ::close(terminal);
+  EXPECT_EQ(entries(folder.path()), std::set<std::string>{"line"});
 }
 
 // Another program holds a lease on the file: an open for writing would wait for it to let go,

@@ -130,6 +130,84 @@ TEST_F(WindowsNames, DeviceNamesOpenTheDevices) {
   EXPECT_TRUE(fs::is_empty(at("saves")));
 }
 
+// Folders and a file below a folder, made and removed by their literal paths ("\\?\" first), as
+// paths longer than MAX_PATH must be; the file and its folders go with the object.
+class LiteralPath {
+ public:
+  explicit LiteralPath(const fs::path& base) : path_(L"\\\\?\\" + fs::absolute(base).wstring()) {}
+  ~LiteralPath() {
+    if (file_) ::DeleteFileW(path_.c_str());
+    for (; made_ > 0; --made_) {
+      path_.erase(path_.rfind(L'\\'));
+      ::RemoveDirectoryW(path_.c_str());
+    }
+  }
+  LiteralPath(const LiteralPath&) = delete;
+  LiteralPath& operator=(const LiteralPath&) = delete;
+
+  bool makeFolder(const std::string& name) {
+    path_ += L"\\" + fs::path(name).wstring();
+    if (!::CreateDirectoryW(path_.c_str(), nullptr)) return false;
+    ++made_;
+    return true;
+  }
+  bool write(const std::string& name, const std::string& bytes) {
+    path_ += L"\\" + fs::path(name).wstring();
+    HANDLE out = ::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    file_ = true;
+    DWORD moved = 0;
+    const bool wrote =
+        ::WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &moved, nullptr) &&
+        moved == bytes.size();
+    ::CloseHandle(out);
+    return wrote;
+  }
+  std::string read() const {
+    HANDLE in = ::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return {};
+    std::string bytes(1 << 20, '\0');
+    DWORD moved = 0;
+    if (!::ReadFile(in, bytes.data(), static_cast<DWORD>(bytes.size()), &moved, nullptr)) moved = 0;
+    ::CloseHandle(in);
+    bytes.resize(moved);
+    return bytes;
+  }
+  std::size_t length() const { return path_.size() - 4; }  // without "\\?\"
+
+ private:
+  std::wstring path_;
+  int made_ = 0;
+  bool file_ = false;
+};
+
+// A file whose full path is longer than MAX_PATH (the program says it takes such paths): its
+// folders are named in full, each kept to eight and three characters by the name rules and
+// found by the name typed, so the name stays within 129 characters while the path it leads to
+// runs beyond 350.
+TEST_F(WindowsNames, AFileBeyondMaxPathIsPatched) {
+  LiteralPath target(folder.path());
+  std::string name;
+  for (char number = '1'; number <= '9'; ++number) {
+    const std::string step = std::string("Redneck Rampage Saves Folder Number ") + number;
+    ASSERT_TRUE(target.makeFolder(step)) << ::GetLastError();
+    name += step + "\\";
+  }
+  const std::string original = gameFile(400000, UNPATCHED);
+  ASSERT_TRUE(target.write("rr.exe", original)) << ::GetLastError();
+  name += "rr.exe";
+  ASSERT_GT(target.length(), static_cast<std::size_t>(MAX_PATH) + 90);
+
+  const ProgramResult result = run("y", {name});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, patchedLines(upperCased(name)));
+  const std::string after = target.read();
+  EXPECT_TRUE(after == withSite(original, PATCHED))
+      << "the site holds " << (after.size() > SITE_OFFSET ? after.substr(SITE_OFFSET, 5) : "");
+}
+
 // 1Ah ends nothing and CR LF stays two bytes, as in any binary stream.
 TEST_F(WindowsNames, StandardInputIsReadAsBytes) {
   const std::string original = gameFile(400000, PATCHED);

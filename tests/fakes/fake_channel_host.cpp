@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "services/channel/changed_runs.h"
+
 namespace korvalix::testing {
 
 FakeChannelHost::FakeChannelHost() {
@@ -39,6 +41,10 @@ void FakeChannelHost::failOn(Call call, HostStatus status, int occurrence, std::
 
 void FakeChannelHost::shortOn(Call call, std::size_t moved, int occurrence) {
   injections_.push_back({call, occurrence, HostStatus::done(), 0, true, moved});
+}
+
+void FakeChannelHost::tearOn(std::size_t kept, HostStatus status, int occurrence) {
+  injections_.push_back({Call::Write, occurrence, status, 0, false, kept, true});
 }
 
 void FakeChannelHost::beforeCall(Call call, int occurrence, std::function<void()> action) {
@@ -84,7 +90,25 @@ HostHandle FakeChannelHost::newHandle(const Text& path, HostAccess access) {
   return handle;
 }
 
+bool FakeChannelHost::driveQueryAbandoned(Call call) {
+  const Injection* injected = record(call);
+  driveQuery_ =
+      injected != nullptr && injected->status.isCritical() ? injected->status : HostStatus::done();
+  return driveQuery_.isCritical();
+}
+
+int FakeChannelHost::currentDrive() {
+  if (driveQueryAbandoned(Call::CurrentDrive)) return 0;
+  return 3;
+}
+
+bool FakeChannelHost::driveExists(int drive) {
+  if (driveQueryAbandoned(Call::DriveExists)) return false;
+  return drives_.count(drive) != 0;
+}
+
 bool FakeChannelHost::currentDirectory(int, std::vector<Text>& components) {
+  if (driveQueryAbandoned(Call::CurrentDirectory)) return false;
   if (currentDirectoryFails_) return false;
   components = currentDirectory_;
   return true;
@@ -177,6 +201,19 @@ HostStatus FakeChannelHost::write(HostHandle handle, const char* bytes, std::siz
                                   std::size_t& moved) {
   moved = 0;
   const Injection* injected = record(Call::Write);
+  if (injected != nullptr && injected->tears) {
+    OpenFile& file = handles_.at(handle);
+    Text& held = nodes_.at(file.path).bytes;
+    const auto at = static_cast<std::size_t>(file.position);
+    const Text before = held.substr(at, count);
+    held.replace(at, std::min(injected->moved, before.size()), bytes,
+                 std::min(injected->moved, before.size()));
+    putBackChangedRuns(before, std::string_view(held).substr(at, before.size()),
+                       [&](std::size_t offset, std::string_view run) {
+                         held.replace(at + offset, run.size(), run);
+                       });
+    return injected->status;
+  }
   if (injected != nullptr && !injected->isShort) return injected->status;
   OpenFile& file = handles_.at(handle);
   Node& node = nodes_.at(file.path);

@@ -15,6 +15,9 @@ namespace korvalix::testing {
 class FakeChannelHost : public ResolvingChannelHost {
  public:
   enum class Call : std::uint8_t {
+    CurrentDrive,
+    DriveExists,
+    CurrentDirectory,
     ListDirectory,
     Open,
     Create,
@@ -50,14 +53,19 @@ class FakeChannelHost : public ResolvingChannelHost {
     currentDirectory_ = std::move(components);
   }
   void setCurrentDirectoryFails() { currentDirectoryFails_ = true; }
+  // The current directory counts toward the longest path, as on DOS.
+  void setCountsCurrentDirectory() { countsCurrentDirectory_ = true; }
   void addDrive(int drive) { drives_.insert(drive); }
   void addSerialPort(int port) { serialPorts_.insert(port); }
 
   // The occurrence-th call of the kind (counted from 1) answers with status; extended is what
-  // the extended error then says.
+  // the extended error then says. A drive query answers only a critical status so.
   void failOn(Call call, HostStatus status, int occurrence = 1, std::uint8_t extended = 0);
   // The occurrence-th read or write moves only `moved` bytes and reports success.
   void shortOn(Call call, std::size_t moved, int occurrence = 1);
+  // The occurrence-th write meets a device that lies: it takes the first `kept` bytes into the
+  // file and then answers status. As the system hosts do, the fake then puts back what changed.
+  void tearOn(std::size_t kept, HostStatus status, int occurrence = 1);
   // Runs the action just before the occurrence-th call of the kind is answered: what another
   // program does to the files meanwhile.
   void beforeCall(Call call, int occurrence, std::function<void()> action);
@@ -70,9 +78,11 @@ class FakeChannelHost : public ResolvingChannelHost {
   // Every path of the file system, folders included.
   std::vector<Text> paths() const;
 
-  int currentDrive() override { return 3; }
-  bool driveExists(int drive) override { return drives_.count(drive) != 0; }
+  int currentDrive() override;
+  bool driveExists(int drive) override;
   bool currentDirectory(int drive, std::vector<Text>& components) override;
+  HostStatus lastDriveQuery() override { return driveQuery_; }
+  bool countsCurrentDirectory() const override { return countsCurrentDirectory_; }
   Text driveRoot(int drive) override;
   Text childPath(const Text& directory, const Text& name) override;
   HostStatus listDirectory(const Text& path, std::vector<Text>& names) override;
@@ -99,6 +109,7 @@ class FakeChannelHost : public ResolvingChannelHost {
     std::uint8_t extended;
     bool isShort;
     std::size_t moved;
+    bool tears = false;
   };
   struct Hook {
     Call call;
@@ -113,6 +124,8 @@ class FakeChannelHost : public ResolvingChannelHost {
 
   // Logs the call and gives the injection that answers it, if any.
   const Injection* record(Call call);
+  // Logs a drive query; true when a critical error abandons it.
+  bool driveQueryAbandoned(Call call);
   HostStatus fail(std::uint8_t dosCode, std::uint8_t extended = 0);
   HostHandle newHandle(const Text& path, HostAccess access);
   static Text parentOf(const Text& path);
@@ -125,6 +138,8 @@ class FakeChannelHost : public ResolvingChannelHost {
   std::map<Call, int> counts_;
   std::vector<Text> currentDirectory_{"GAME"};
   bool currentDirectoryFails_ = false;
+  bool countsCurrentDirectory_ = false;
+  HostStatus driveQuery_;
   std::set<int> drives_{3};
   std::set<int> serialPorts_;
   std::uint8_t extendedError_ = 0;

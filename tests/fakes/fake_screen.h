@@ -26,6 +26,8 @@ class FakeScreen : public ScreenHost {
 
   // What takeStock reports: by default the size above and the cursor at row 1, column 1.
   ScreenStock stock;
+  // Where the system's own console output leaves the cursor: unknown unless a test says.
+  ScreenStock directOutputCursor;
   // Keys typed before a read (thrown away by discardKeys), and keys that come only while a
   // read waits for one. With neither left, readKey raises 62, as a keyboard that has gone.
   std::deque<char> typedKeys;
@@ -51,6 +53,7 @@ class FakeScreen : public ScreenHost {
 
   void takeKeyboard() override;
   ScreenStock takeStock() override;
+  ScreenStock cursorAfterDirectOutput() override { return directOutputCursor; }
   void showGlyphs(int row, int column, std::string_view bytes) override;
   void scrollTextArea(int top, int bottom) override;
   void clearTextArea(int top, int bottom) override;

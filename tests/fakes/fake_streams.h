@@ -18,6 +18,7 @@ class FakeStreams : public ConsoleHost, public FrameHost {
   bool outputIsConsole = false;
   int lineWidth = 80;
   DosVersion version{5, 0};
+  bool directOutputOnScreen = false;  // as DOS's console driver shows function 06h's bytes
 
   int streamWrites = 0;
   bool breakHandlerInstalled = false;
@@ -40,6 +41,7 @@ class FakeStreams : public ConsoleHost, public FrameHost {
   void installBreakHandler() override { breakHandlerInstalled = true; }
   void restoreBreakHandler() override { breakHandlerRestored = true; }
   void directOutput(char byte) override { output += byte; }
+  bool directOutputShowsOnScreen() override { return directOutputOnScreen; }
   void emptyStep() override {}
 
  private:

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,23 @@ TEST_F(PosixHostFiles, RefusesAFolderOrAFifoAndKeepsNoDescriptor) {
       EXPECT_EQ(lowestFreeDescriptor(), free) << name << " left a descriptor open";
     }
   }
+}
+
+// The file of a program that runs cannot be written: the system's "text file busy" is access
+// denied by a sharing violation, as DOS says of a file that another program holds.
+TEST_F(PosixHostFiles, ARunningProgramsOwnFileIsASharingViolation) {
+  const int raw = ::open("/proc/self/exe", O_RDWR | O_CLOEXEC);
+  if (raw >= 0) ::close(raw);
+  if (raw >= 0 || errno != ETXTBSY) GTEST_SKIP() << "this system lets a running program be written";
+  for (HostAccess access : {HostAccess::Write, HostAccess::ReadWrite}) {
+    HostHandle handle = -1;
+    EXPECT_TRUE(host.openHostPath("/proc/self/exe", access, handle).failedWith(DOS_ACCESS_DENIED));
+    EXPECT_EQ(host.extendedError(), EXTENDED_SHARING_VIOLATION);
+    EXPECT_EQ(handle, -1);
+  }
+  HostHandle reading = -1;
+  ASSERT_TRUE(host.openHostPath("/proc/self/exe", HostAccess::Read, reading).ok());
+  EXPECT_TRUE(host.close(reading).ok());
 }
 
 }  // namespace

@@ -55,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"A.B.C", nullptr, BAD_FILE_NAME}, NameCase{"RR.EXE.BAK", nullptr, BAD_FILE_NAME},
         NameCase{"MY GAME.EXE", "C:\\GAME\\MY GAME.EXE"}, NameCase{"RR.", "C:\\GAME\\RR."},
         NameCase{"c:\\game\\rr.exe", "C:\\GAME\\RR.EXE"},
-        NameCase{"C:/GAME/RR.EXE", "C:\\GAME\\RR.EXE"}, NameCase{"/rr.exe", "C:\\RR.EXE"},
+        // A separator is kept as typed; the one after the current directory is a backslash.
+        NameCase{"C:/GAME/RR.EXE", "C:/GAME/RR.EXE"}, NameCase{"/rr.exe", "C:/RR.EXE"},
+        NameCase{"SUB/rr.exe", "C:\\GAME\\SUB/RR.EXE"},
+        NameCase{"/A\\B/..\\rr.exe", "C:/A\\RR.EXE"},  // the part's own separator goes with it
+        NameCase{"/A/./\\rr.exe", "C:/A\\RR.EXE"}, NameCase{"../rr.exe", "C:\\RR.EXE"},
         NameCase{"C:rr.exe", "C:\\GAME\\RR.EXE"}, NameCase{"..\\RR.EXE", "C:\\RR.EXE"},
         NameCase{".\\RR.EXE", "C:\\GAME\\RR.EXE"}, NameCase{"SUB\\..\\RR.EXE", "C:\\GAME\\RR.EXE"},
         NameCase{"..\\..\\RR.EXE", nullptr, BAD_FILE_NAME},  // above the root
@@ -76,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"@:RR.EXE", nullptr, DEVICE_UNAVAILABLE},
         NameCase{"1:RR.EXE", nullptr, DEVICE_UNAVAILABLE}, NameCase{"KYBDX", "C:\\GAME\\KYBDX"},
         // A name that ends in a separator names a folder, and the path keeps saying so.
-        NameCase{"rr.exe\\", "C:\\GAME\\RR.EXE\\"}, NameCase{"rr.exe/", "C:\\GAME\\RR.EXE\\"},
-        NameCase{"SUB\\..\\", "C:\\GAME\\"}, NameCase{"\\", "C:\\"}));
+        NameCase{"rr.exe\\", "C:\\GAME\\RR.EXE\\"}, NameCase{"rr.exe/", "C:\\GAME\\RR.EXE/"},
+        NameCase{"SUB\\..\\", "C:\\GAME\\"}, NameCase{"\\", "C:\\"}, NameCase{"/", "C:/"}));
 
 TEST(CanonicalNameLimits, CountsAtMost129StoredCharacters) {
   FakeChannelHost host;
@@ -109,6 +113,37 @@ TEST(CanonicalNameLimits, RemovedPartsGiveBackWhatTheyStored) {
   Text here;
   for (int i = 0; i < 122; ++i) here += "./";
   EXPECT_EQ(canonicalizeName(here + "rr.exe", host).path.text(), "C:\\GAME\\RR.EXE");
+}
+
+// Where the host is handed the path as it stands (DOS), the current directory put before the
+// name counts too: "C:\", its steps and their backslashes. ".." gives back what a step of it
+// stored.
+TEST(CanonicalNameLimits, OnAHostGivenThePathAsItStandsTheCurrentDirectoryCounts) {
+  FakeChannelHost host;
+  host.setCountsCurrentDirectory();
+  std::vector<Text> directory;
+  for (char letter = 'A'; letter <= 'G'; ++letter) directory.emplace_back(8, letter);
+  host.setCurrentDirectory(directory);  // C:\AAAAAAAA\...\GGGGGGGG\ stores 66
+  Text below;
+  for (char letter = 'H'; letter <= 'M'; ++letter) below += Text(8, letter) + "\\";  // 54 more
+  const struct {
+    Text name;
+    bool fits;
+  } cases[] = {{below + "RRRRR.EXE", true},  // 129
+               {below + "RRRRRR.EXE", false},
+               {below + "RRRRRRRR.EXE", false},
+               {"..\\GGGGGGGG\\" + below + "RRRRR.EXE", true},
+               {"..\\GGGGGGGG\\" + below + "RRRRRR.EXE", false}};
+  for (const auto& given : cases) {
+    try {
+      const Text path = canonicalizeName(given.name, host).path.text();
+      EXPECT_TRUE(given.fits) << path;
+      EXPECT_EQ(path.size(), 129u) << path;
+    } catch (const RunError& error) {
+      EXPECT_FALSE(given.fits) << given.name;
+      EXPECT_EQ(error.code(), BAD_FILE_NAME) << given.name;
+    }
+  }
 }
 
 TEST(CanonicalNameLimits, TheInsertedWorkingDirectoryIsNotCounted) {

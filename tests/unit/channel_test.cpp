@@ -330,6 +330,20 @@ TEST_F(Channel, AShortWriteClosesTheChannelAndKeepsWhatWasWritten) {
   EXPECT_NO_THROW(channels.closeChannel(1));
 }
 
+// A device that takes part of a write inside the file and then reports a failure: the host puts
+// back what changed, so the site holds what it held, and the failure is raised as any other;
+// the channel stays open.
+TEST_F(Channel, AWriteThatADeviceFailsAfterTakingPartOfItLeavesTheSiteAsItWas) {
+  channels.openForUpdate(1, "RR.EXE");
+  host.tearOn(2, HostStatus::critical(CRITICAL_GENERAL_FAILURE));
+  EXPECT_EQ(raised([&] { channels.writeAt(1, 4, "abcde"); }), DEVICE_IO_ERROR);
+  host.tearOn(3, HostStatus::failed(DOS_ACCESS_DENIED), 2);
+  EXPECT_EQ(raised([&] { channels.writeAt(1, 4, "3bcde"); }), PATH_FILE_ACCESS_ERROR);
+  EXPECT_EQ(host.bytes("/GAME/RR.EXE"), "0123456789");
+  ASSERT_NE(channels.channel(1), nullptr);
+  EXPECT_FALSE(channels.channel(1)->offsetValid);
+}
+
 TEST_F(Channel, CharacterDevicesAreNeverPositioned) {
   host.addDevice("/dev/null");
   channels.openForUpdate(1, "/dev/null");

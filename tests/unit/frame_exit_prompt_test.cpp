@@ -91,6 +91,34 @@ TEST(ExitPrompt, WithKeysFromAStreamTheReportIsShownWithoutAPrompt) {
   EXPECT_TRUE(given.screen.cursorVisible());
 }
 
+// Where the direct console output shows on the screen (DOS's console driver), the report and
+// the prompt go out through it, byte by byte, and not through the console's own screen path;
+// the console then goes on from where that output left the cursor. Left on the last row, the
+// cursor comes back one row up, the text area scrolled once more, so the last row stays blank.
+TEST(ExitPrompt, WhereTheDirectOutputShowsOnTheScreenTheReportGoesThroughIt) {
+  for (const int leftOnRow : {12, 25}) {
+    FailingRun given(80);
+    given.streams.directOutputOnScreen = true;
+    given.screen.directOutputCursor.cursorKnown = true;
+    given.screen.directOutputCursor.cursorRow = leftOnRow;
+    given.screen.directOutputCursor.cursorColumn = 1;
+    given.screen.typedKeys = {'y'};
+    given.screen.laterKeys = {'k'};
+    EXPECT_EQ(given.run(), 255);
+    EXPECT_EQ(given.streams.output,
+              "\r\n" + REPORT + "\r\n\r\nHit any key to return to system\r\n");
+    const int up = leftOnRow == 25 ? 1 : 0;
+    EXPECT_EQ(given.screen.scrolls(), up) << leftOnRow;
+    EXPECT_EQ(given.text(5 - up), "Do you want to patch Redneck Rampage v1.01? (Y/N) Y");
+    for (int row = 7 - up; row <= 25; ++row) EXPECT_EQ(given.text(row), "") << row;
+    EXPECT_EQ(given.screen.cursorRow(), leftOnRow - up) << leftOnRow;
+    EXPECT_EQ(given.screen.cursorColumn(), 1);
+    EXPECT_TRUE(given.screen.cursorVisible());
+    EXPECT_EQ(given.screen.discards(), 2);
+    EXPECT_TRUE(given.screen.faults().empty());
+  }
+}
+
 TEST(ExitPrompt, AKeyboardThatHasGoneEndsThePromptWithoutAKey) {
   FailingRun given(80);
   given.screen.typedKeys = {'y'};

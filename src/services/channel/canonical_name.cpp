@@ -27,14 +27,19 @@ bool isRefused(char byte) {
 bool isWildcard(char byte) { return byte == '*' || byte == '?'; }
 
 // Builds the path from the part of the name after the drive, one character at a time, keeping
-// count of what DOS would have stored.
+// count of what DOS would have stored: `stored` characters stand before the name's own, and a
+// step of the current directory that ".." removes gives back what it stored when `countsHost`.
 class PathBuilder {
  public:
-  explicit PathBuilder(CanonicalPath& path) : path_(path) {}
+  PathBuilder(CanonicalPath& path, int stored, bool countsHost)
+      : path_(path), stored_(stored), countsHost_(countsHost) {}
 
   // A part that was removed takes its separator with it: the path stands as before the part.
-  void separator() {
-    if (!finishComponent()) store();
+  // A separator that stays is kept as typed.
+  void separator(char byte) {
+    if (finishComponent()) return;
+    store();
+    separator_ = byte;
   }
 
   void character(char byte) {
@@ -73,6 +78,7 @@ class PathBuilder {
   void finish() {
     if (hasWildcard_) raiseRunError(BAD_FILE_NAME);
     finishComponent();
+    path_.lastSeparator = separator_;
   }
 
  private:
@@ -94,10 +100,12 @@ class PathBuilder {
       stored_ -= 2;
       if (path_.components.empty()) raiseRunError(BAD_FILE_NAME);  // above the drive's root
       const PathComponent& before = path_.components.back();
-      if (!before.fromHost) stored_ -= static_cast<int>(before.name.size()) + 1;
+      if (!before.fromHost || countsHost_) stored_ -= static_cast<int>(before.name.size()) + 1;
+      // The separator before the removed part is the last one that stands.
+      separator_ = before.separator;
       path_.components.pop_back();
     } else if (!typed_.empty()) {
-      path_.components.push_back({canonical_, typed_, false});
+      path_.components.push_back({canonical_, typed_, false, separator_});
     }
     canonical_.clear();
     typed_.clear();
@@ -108,7 +116,9 @@ class PathBuilder {
   }
 
   CanonicalPath& path_;
-  int stored_ = 2;  // the drive letter and its colon
+  int stored_;
+  bool countsHost_;
+  char separator_ = '\\';  // the last one stored, which the next part follows
   Text canonical_;
   Text typed_;
   int baseLength_ = 0;
@@ -124,12 +134,12 @@ Text CanonicalPath::text() const {
   Text result;
   result += static_cast<char>('@' + drive);
   result += ':';
-  if (components.empty()) result += '\\';
+  if (components.empty()) result += lastSeparator;
   for (const PathComponent& component : components) {
-    result += '\\';
+    result += component.separator;
     result += component.name;
   }
-  if (endsInSeparator && !components.empty()) result += '\\';
+  if (endsInSeparator && !components.empty()) result += lastSeparator;
   return result;
 }
 
@@ -151,27 +161,44 @@ CanonicalName canonicalizeName(const Text& name, ChannelHost& host) {
   // A NUL byte ends the path.
   std::string_view rest(name.data(), name.find('\0') == Text::npos ? name.size() : name.find('\0'));
 
+  // A drive query that a critical error abandoned ends the rules here.
+  const auto abandoned = [&] {
+    result.driveQuery = host.lastDriveQuery();
+    return result.driveQuery.isCritical();
+  };
   CanonicalPath& path = result.path;
   if (rest.size() >= 2 && rest[1] == ':') {
     path.drive = static_cast<unsigned char>(upperCase(rest[0])) - 0x40;
     rest.remove_prefix(2);
   } else {
     path.drive = host.currentDrive();
+    if (abandoned()) return result;
   }
-  if (path.drive <= 0 || !host.driveExists(path.drive)) raiseRunError(DEVICE_UNAVAILABLE);
+  if (path.drive <= 0) raiseRunError(DEVICE_UNAVAILABLE);
+  const bool driveThere = host.driveExists(path.drive);
+  if (abandoned()) return result;
+  if (!driveThere) raiseRunError(DEVICE_UNAVAILABLE);
 
+  int stored = 2;  // the drive letter and its colon
   if (rest.empty() || !isSeparator(rest.front())) {
     std::vector<Text> directory;
-    if (!host.currentDirectory(path.drive, directory)) raiseRunError(DEVICE_UNAVAILABLE);
+    const bool had = host.currentDirectory(path.drive, directory);
+    if (abandoned()) return result;
+    if (!had) raiseRunError(DEVICE_UNAVAILABLE);
+    // A backslash, the directory's steps each followed by one (the root's alone).
+    if (host.countsCurrentDirectory()) {
+      stored += 1;
+      for (const Text& component : directory) stored += static_cast<int>(component.size()) + 1;
+    }
     for (Text& component : directory) path.components.push_back({std::move(component), {}, true});
   }
 
   // A name that ends in a separator names a folder, never a file.
   path.endsInSeparator = !rest.empty() && isSeparator(rest.back());
-  PathBuilder builder(path);
+  PathBuilder builder(path, stored, host.countsCurrentDirectory());
   for (char byte : rest) {
     if (isSeparator(byte)) {
-      builder.separator();
+      builder.separator(byte);
     } else {
       builder.character(byte);
     }

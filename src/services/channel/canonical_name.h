@@ -15,6 +15,9 @@ struct CanonicalName {
   bool isDevice = false;
   DeviceWord device = DeviceWord::KYBD;
   CanonicalPath path;  // when not a device
+  // A critical error that asking for the drive or its directory met: the rules stopped there,
+  // the path is not formed, and the error is the critical-error handler's to take.
+  HostStatus driveQuery;
 };
 
 // Checks a name by the channel's name rules and forms its full path. Raises 52 for the empty

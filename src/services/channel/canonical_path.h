@@ -15,6 +15,7 @@ struct PathComponent {
   Text name;
   Text typed;
   bool fromHost = false;
+  char separator = '\\';  // the one before it, as typed; a backslash after the drive's directory
 };
 
 // A full path as the name rules form it: what DOS's open and create are handed.
@@ -22,6 +23,7 @@ struct CanonicalPath {
   int drive = 0;  // 1 is A:
   std::vector<PathComponent> components;
   bool endsInSeparator = false;  // the name ended in one: the path names a folder
+  char lastSeparator = '\\';     // the one it ends in then, or the root's, as typed
 
   // The path in DOS form: "C:\GAME\RR.EXE", or "C:\GAME\RR.EXE\" for a folder's name.
   Text text() const;

@@ -123,6 +123,7 @@ std::optional<CanonicalPath> ChannelService::beginOpen(int number, const Text& n
   // Read access needs DOS 3.0 or later.
   if (mode == ChannelMode::Reading && dosMajor_ < 3) raiseRunError(FEATURE_UNAVAILABLE);
   CanonicalName canonical = canonicalizeName(name, host_);
+  checkCritical(canonical.driveQuery);
   checkNumberFree(number);
   if (canonical.isDevice) {
     openDevice(number, canonical.device, mode);

@@ -77,6 +77,13 @@ class ChannelHost {
   virtual int currentDrive() = 0;
   virtual bool driveExists(int drive) = 0;
   virtual bool currentDirectory(int drive, std::vector<Text>& components) = 0;
+  // How the last of those three queries came out: done, or abandoned by a critical error (a
+  // drive that is not ready), whose answer is not to be gone by. Only DOS's drives meet one.
+  virtual HostStatus lastDriveQuery() { return HostStatus::done(); }
+  // Whether a drive's current directory counts toward the longest path: it does where the host
+  // is handed the full path as it stands (DOS); a host that finds the path step by step names
+  // its own folders at any length, and only what the name adds counts there.
+  virtual bool countsCurrentDirectory() const { return false; }
 
   // Handle services. open and create take the full path that the name rules formed, as DOS's
   // functions 3Dh and 3Ch do; a host finds it in its own file system as it must. open never
@@ -86,9 +93,10 @@ class ChannelHost {
   virtual HostStatus create(const CanonicalPath& path, HostHandle& handle) = 0;
   virtual HostStatus close(HostHandle handle) = 0;
   virtual HostStatus seek(HostHandle handle, std::uint32_t offset) = 0;
-  // read and write move up to count bytes; moved says how many they did. A write that the host
-  // cuts short without having to lengthen the file puts back the bytes it replaced, where the
-  // host lets it, so that a site is never left half rewritten.
+  // read and write move up to count bytes; moved says how many they did. A write inside the
+  // file that the system cuts short, or that fails, has the bytes it was replacing read back and
+  // those it changed put back, where the system lets it, so that a site is never left half
+  // rewritten. (The DOS host hands DOS each transfer as one call, and keeps what DOS wrote.)
   virtual HostStatus read(HostHandle handle, char* bytes, std::size_t count,
                           std::size_t& moved) = 0;
   virtual HostStatus write(HostHandle handle, const char* bytes, std::size_t count,

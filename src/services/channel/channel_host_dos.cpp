@@ -48,23 +48,27 @@ struct PathText {
 
 }  // namespace
 
+// A drive query that a critical error abandoned answers nothing; the error is the channel's
+// critical-error handler's to take, which settles DOS. Of the three functions only 47h tells
+// anything by the carry flag; 19h and 36h are looked at for a critical error alone.
+HostStatus DosChannelHost::queryDrive(dos::Registers& registers) {
+  const HostStatus status = dosStatus(registers);
+  driveQuery_ = status.isCritical() ? status : HostStatus::done();
+  return status;
+}
+
 int DosChannelHost::currentDrive() {
   dos::Registers registers;
   registers.ax = 0x1900;
-  dos::callDos(registers);
+  if (queryDrive(registers).isCritical()) return 0;
   return registers.al() + 1;
 }
 
-// A drive that DOS cannot even be asked about counts as not there; DOS is put right first.
 bool DosChannelHost::driveExists(int drive) {
   dos::Registers registers;
   registers.ax = 0x3600;
   registers.dx = static_cast<std::uint16_t>(drive);
-  const dos::DosCall call = dos::callDos(registers);
-  if (call.critical) {
-    dos::settleDos();
-    return false;
-  }
+  if (queryDrive(registers).isCritical()) return false;
   return registers.ax != NO_SUCH_DRIVE;
 }
 
@@ -74,9 +78,7 @@ bool DosChannelHost::currentDirectory(int drive, std::vector<Text>& components) 
   registers.ax = 0x4700;
   registers.dx = static_cast<std::uint16_t>(drive);
   registers.si = dos::offsetOf(directory);
-  const dos::DosCall call = dos::callDos(registers);
-  if (call.critical) dos::settleDos();
-  if (call.carry) return false;
+  if (!queryDrive(registers).ok()) return false;
   components.clear();
   Text component;
   for (std::size_t at = 0; at < DIRECTORY_BUFFER && directory[at] != '\0'; ++at) {

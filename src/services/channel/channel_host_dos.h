@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "dos/interrupts_dos.h"
 #include "services/channel/channel_host.h"
 
 namespace korvalix {
@@ -14,6 +15,9 @@ class DosChannelHost : public ChannelHost {
   int currentDrive() override;
   bool driveExists(int drive) override;
   bool currentDirectory(int drive, std::vector<Text>& components) override;
+  HostStatus lastDriveQuery() override { return driveQuery_; }
+  // DOS is handed the path as it stands, its current directory with it.
+  bool countsCurrentDirectory() const override { return true; }
 
   HostStatus open(const CanonicalPath& path, HostAccess access, HostHandle& handle) override;
   HostStatus create(const CanonicalPath& path, HostHandle& handle) override;
@@ -32,12 +36,15 @@ class DosChannelHost : public ChannelHost {
 
  private:
   HostStatus openNamed(const char* name, std::uint8_t access, HostHandle& handle);
+  HostStatus queryDrive(dos::Registers& registers);
 
   // The device information that function 44h gave last, and for which handle.
   HostHandle informedHandle_ = -1;
   std::uint16_t deviceInformation_ = 0;
   // A handle whose close a critical error abandoned: it is closed again once DOS is sound.
   HostHandle unclosedHandle_ = -1;
+  // How the last drive query came out.
+  HostStatus driveQuery_;
 };
 
 }  // namespace korvalix

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/channel/changed_runs.h"
 #include "services/descriptor_posix.h"
 
 namespace korvalix {
@@ -207,15 +208,30 @@ HostStatus PosixChannelHost::read(HostHandle handle, char* bytes, std::size_t co
 
 namespace {
 
-// The bytes that a write within a regular file is about to replace, so that a write the system
-// cuts short (a file-size limit inside them, a quota, a copy-on-write file system out of room)
-// can put them back instead of leaving them torn. A write that lengthens the file keeps what it
-// wrote, as DOS does.
+// The bytes that a write within a regular file is about to replace, so that a write that the
+// system cuts short (a file-size limit inside them, a quota, a copy-on-write file system out of
+// room) or fails (a device that took some of them and then reported an error) can put them back
+// instead of leaving them torn. A write that lengthens the file keeps what it wrote, as DOS does.
 struct Overwritten {
   bool known = false;
   off_t offset = 0;
   std::string bytes;
 };
+
+// All the bytes at the offset, or as many as the system gives before it fails.
+std::string bytesAt(int descriptor, off_t offset, std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t read =
+        ::pread(descriptor, bytes.data() + got, count - got, offset + static_cast<off_t>(got));
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  bytes.resize(got);
+  return bytes;
+}
 
 Overwritten overwrittenBy(int descriptor, std::size_t count) {
   Overwritten old;
@@ -223,28 +239,25 @@ Overwritten overwrittenBy(int descriptor, std::size_t count) {
   if (::fstat(descriptor, &node) != 0 || !S_ISREG(node.st_mode)) return old;
   old.offset = ::lseek(descriptor, 0, SEEK_CUR);
   if (old.offset < 0 || old.offset + static_cast<off_t>(count) > node.st_size) return old;
-  old.bytes.resize(count);
-  std::size_t got = 0;
-  while (got < count) {
-    const ssize_t read = ::pread(descriptor, old.bytes.data() + got, count - got,
-                                 old.offset + static_cast<off_t>(got));
-    if (read < 0 && errno == EINTR) continue;
-    if (read <= 0) return old;
-    got += static_cast<std::size_t>(read);
-  }
-  old.known = true;
+  old.bytes = bytesAt(descriptor, old.offset, count);
+  old.known = old.bytes.size() == count;
   return old;
 }
 
-void putBack(int descriptor, const Overwritten& old, std::size_t moved) {
-  std::size_t put = 0;
-  while (put < moved) {
-    const ssize_t wrote = ::pwrite(descriptor, old.bytes.data() + put, moved - put,
-                                   old.offset + static_cast<off_t>(put));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return;
-    put += static_cast<std::size_t>(wrote);
-  }
+// The site is read back, and what no longer holds the bytes it held is written back, as far as
+// the system lets it.
+void putBack(int descriptor, const Overwritten& old) {
+  const std::string now = bytesAt(descriptor, old.offset, old.bytes.size());
+  putBackChangedRuns(old.bytes, now, [&](std::size_t at, std::string_view run) {
+    std::size_t put = 0;
+    while (put < run.size()) {
+      const ssize_t wrote = ::pwrite(descriptor, run.data() + put, run.size() - put,
+                                     old.offset + static_cast<off_t>(at + put));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) return;
+      put += static_cast<std::size_t>(wrote);
+    }
+  });
 }
 
 }  // namespace
@@ -252,6 +265,7 @@ void putBack(int descriptor, const Overwritten& old, std::size_t moved) {
 HostStatus PosixChannelHost::write(HostHandle handle, const char* bytes, std::size_t count,
                                    std::size_t& moved) {
   const Overwritten old = overwrittenBy(fd(handle), count);
+  HostStatus status = HostStatus::done();
   moved = 0;
   while (moved < count) {
     const ssize_t put = ::write(fd(handle), bytes + moved, count - moved);
@@ -261,13 +275,15 @@ HostStatus PosixChannelHost::write(HostHandle handle, const char* bytes, std::si
       // No room: a short write, which the channel reports as a full disk.
       if (error == ENOSPC || error == EDQUOT || error == EFBIG) break;
       if (moved > 0 && error != EIO) break;
-      return failure(error);
+      status = failure(error);
+      break;
     }
     if (put == 0) break;
     moved += static_cast<std::size_t>(put);
   }
-  if (moved > 0 && moved < count && old.known) putBack(fd(handle), old, moved);
-  return HostStatus::done();
+  // Cut short or failed: what the write changed is put back before it is told.
+  if (moved < count && old.known) putBack(fd(handle), old);
+  return status;
 }
 
 HostStatus PosixChannelHost::deviceInfo(HostHandle handle, DeviceInfo& info) {

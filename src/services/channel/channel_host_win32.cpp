@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/channel/changed_runs.h"
 #include "services/wide_text_win32.h"
 
 namespace korvalix {
@@ -94,14 +95,33 @@ bool placeAt(HANDLE handle, std::int64_t offset) {
   return ::SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN) != 0;
 }
 
-// The bytes that a write within a disk file is about to replace, so that a write the system cuts
-// short inside them can put them back instead of leaving them torn. A write that lengthens the
-// file keeps what it wrote, as DOS does.
+// The bytes that a write within a disk file is about to replace, so that a write that the
+// system cuts short inside them, or fails after a device took some of them, can put them back
+// instead of leaving them torn. A write that lengthens the file keeps what it wrote, as DOS does.
 struct Overwritten {
   bool known = false;
   std::int64_t offset = 0;
   std::string bytes;
 };
+
+// All the bytes at the offset, or as many as the system gives before it fails.
+std::string bytesAt(HANDLE handle, std::int64_t offset, std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t got = 0;
+  if (placeAt(handle, offset)) {
+    while (got < count) {
+      DWORD read = 0;
+      if (!::ReadFile(handle, bytes.data() + got, static_cast<DWORD>(count - got), &read,
+                      nullptr) ||
+          read == 0) {
+        break;
+      }
+      got += read;
+    }
+  }
+  bytes.resize(got);
+  return bytes;
+}
 
 Overwritten overwrittenBy(HANDLE handle, std::size_t count) {
   Overwritten old;
@@ -113,35 +133,30 @@ Overwritten overwrittenBy(HANDLE handle, std::size_t count) {
     return old;
   }
   old.offset = here.QuadPart;
-  old.bytes.resize(count);
-  std::size_t got = 0;
-  while (got < count) {
-    DWORD read = 0;
-    if (!::ReadFile(handle, old.bytes.data() + got, static_cast<DWORD>(count - got), &read,
-                    nullptr) ||
-        read == 0) {
-      break;
-    }
-    got += read;
-  }
+  old.bytes = bytesAt(handle, old.offset, count);
   // The write goes where the pointer stood; a file opened for writing only is not read.
   if (!placeAt(handle, old.offset)) return old;
-  old.known = got == count;
+  old.known = old.bytes.size() == count;
   return old;
 }
 
-void putBack(HANDLE handle, const Overwritten& old, std::size_t moved) {
-  if (!placeAt(handle, old.offset)) return;
-  std::size_t put = 0;
-  while (put < moved) {
-    DWORD wrote = 0;
-    if (!::WriteFile(handle, old.bytes.data() + put, static_cast<DWORD>(moved - put), &wrote,
-                     nullptr) ||
-        wrote == 0) {
-      return;
+// The site is read back, and what no longer holds the bytes it held is written back, as far as
+// the system lets it.
+void putBack(HANDLE handle, const Overwritten& old) {
+  const std::string now = bytesAt(handle, old.offset, old.bytes.size());
+  putBackChangedRuns(old.bytes, now, [&](std::size_t at, std::string_view run) {
+    if (!placeAt(handle, old.offset + static_cast<std::int64_t>(at))) return;
+    std::size_t put = 0;
+    while (put < run.size()) {
+      DWORD wrote = 0;
+      if (!::WriteFile(handle, run.data() + put, static_cast<DWORD>(run.size() - put), &wrote,
+                       nullptr) ||
+          wrote == 0) {
+        return;
+      }
+      put += wrote;
     }
-    put += wrote;
-  }
+  });
 }
 
 }  // namespace
@@ -397,6 +412,7 @@ HostStatus WindowsChannelHost::read(HostHandle handle, char* bytes, std::size_t 
 HostStatus WindowsChannelHost::write(HostHandle handle, const char* bytes, std::size_t count,
                                      std::size_t& moved) {
   const Overwritten old = overwrittenBy(win(handle), count);
+  HostStatus status = HostStatus::done();
   moved = 0;
   while (moved < count) {
     DWORD put = 0;
@@ -406,15 +422,15 @@ HostStatus WindowsChannelHost::write(HostHandle handle, const char* bytes, std::
       // No room: a short write, which the channel reports as a full disk.
       if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
       if (moved > 0 && !isCriticalError(error)) break;
-      // Cut short by a failure: what it took is put back before the failure is told.
-      if (moved > 0 && old.known) putBack(win(handle), old, moved);
-      return failure(error, isCharDevice(win(handle)));
+      status = failure(error, isCharDevice(win(handle)));
+      break;
     }
     if (put == 0) break;
     moved += put;
   }
-  if (moved > 0 && moved < count && old.known) putBack(win(handle), old, moved);
-  return HostStatus::done();
+  // Cut short or failed: what the write changed is put back before it is told.
+  if (moved < count && old.known) putBack(win(handle), old);
+  return status;
 }
 
 HostStatus WindowsChannelHost::deviceInfo(HostHandle handle, DeviceInfo& info) {

@@ -59,6 +59,9 @@ class Console {
   // goes to column 1, LF ends the line, and every other byte takes the screen's path, so the
   // cursor follows the report's lines, wrapped ones included.
   void showReportText(std::string_view bytes);
+  // The system's own console output has written on the screen and moved the cursor: the output
+  // goes on from where it left it, by the start's rules.
+  void followDirectOutput();
 
   const ConsoleState& state() const { return state_; }
 

@@ -199,6 +199,11 @@ void Console::keepCursorInStep() {
   if (state_.cursorHidden) screen_.placeCursor(state_.cursorRow, state_.cursorColumn);
 }
 
+void Console::followDirectOutput() {
+  const ScreenStock stock = screen_.cursorAfterDirectOutput();
+  if (stock.cursorKnown) startOutputAt(stock);
+}
+
 void Console::showReportText(std::string_view bytes) {
   followScreenAfterStop();
   while (!bytes.empty()) {

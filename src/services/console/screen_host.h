@@ -42,6 +42,11 @@ class ScreenHost {
   // whose screen nothing else uses while the run waits.
   virtual std::optional<ScreenStock> stockAfterStop() { return std::nullopt; }
 
+  // Where the cursor stands after the system's own console output has written on the screen,
+  // learned as takeStock learns it; only the cursor is filled in. Unknown on a host whose
+  // direct output never reaches the screen.
+  virtual ScreenStock cursorAfterDirectOutput() { return {}; }
+
   // A run of glyph bytes from the given cell on, all in one row, in attribute 07h (light grey
   // on black). Every byte is shown as its glyph: none acts as a control.
   virtual void showGlyphs(int row, int column, std::string_view bytes) = 0;

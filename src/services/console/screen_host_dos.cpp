@@ -65,6 +65,18 @@ ScreenStock DosScreenHost::takeStock() {
   return stock;
 }
 
+ScreenStock DosScreenHost::cursorAfterDirectOutput() {
+  dos::Registers cursor;
+  cursor.ax = 0x0300;
+  cursor.bx = dos::word(page_, 0);
+  dos::callVideo(cursor);
+  ScreenStock stock;
+  stock.cursorKnown = true;
+  stock.cursorRow = cursor.dh() + 1;
+  stock.cursorColumn = cursor.dl() + 1;
+  return stock;
+}
+
 void DosScreenHost::showGlyphs(int row, int column, std::string_view bytes) {
   if (textMode_) {
     const std::uint16_t start = dos::peekWord(BIOS_DATA, PAGE_START);

@@ -13,6 +13,9 @@ class DosScreenHost : public ScreenHost {
  public:
   void takeKeyboard() override;
   ScreenStock takeStock() override;
+  // The active page's cursor as the BIOS keeps it, which DOS's console output moves in every
+  // mode.
+  ScreenStock cursorAfterDirectOutput() override;
   void showGlyphs(int row, int column, std::string_view bytes) override;
   void scrollTextArea(int top, int bottom) override;
   void clearTextArea(int top, int bottom) override;

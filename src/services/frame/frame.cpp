@@ -113,14 +113,17 @@ void ProgramFrame::waitForExitKey() {
   writeLineEnd();
 }
 
-// On the screen the frame's bytes go where the console's cursor stands and move it; anywhere
-// else they go out one by one, as they are.
+// The frame's bytes go out one by one, as they are, through the direct console output. On a
+// screen that it does not reach they go where the console's cursor stands and move it; on one
+// that it does, the console follows where it left the cursor.
 void ProgramFrame::writeText(std::string_view text) {
-  if (console_.state().outputRoute == OutputRoute::ScreenOutput) {
+  const bool onScreen = console_.state().outputRoute == OutputRoute::ScreenOutput;
+  if (onScreen && !platform_.frame.directOutputShowsOnScreen()) {
     console_.showReportText(text);
     return;
   }
   for (char byte : text) platform_.frame.directOutput(byte);
+  if (onScreen) console_.followDirectOutput();
 }
 
 void ProgramFrame::writeLineEnd() { writeText("\r\n"); }

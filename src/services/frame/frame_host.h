@@ -32,6 +32,11 @@ class FrameHost {
   virtual void restoreBreakHandler() = 0;
   // Direct console output: one byte to standard output, nothing reported back.
   virtual void directOutput(char byte) = 0;
+  // Whether the direct console output, when standard output is the console, shows on the screen
+  // that the console writes on (through DOS's console driver): the frame's bytes then go out
+  // through it there too, and the console follows the cursor it moved. Elsewhere the frame
+  // writes on the screen through the console.
+  virtual bool directOutputShowsOnScreen() { return false; }
   // One empty step of the busy wait before the key prompt: it does nothing, but is never left
   // out by the compiler, so the wait's length is the machine's.
   virtual void emptyStep() = 0;

@@ -25,6 +25,8 @@ class DosFrameHost : public FrameHost {
   void installBreakHandler() override;
   void restoreBreakHandler() override;
   void directOutput(char byte) override;
+  // Function 06h writes through DOS's console driver, which hooks and drivers may watch.
+  bool directOutputShowsOnScreen() override { return true; }
   void emptyStep() override { asm volatile("" ::: "memory"); }
   // The code segment that the program, the session with it, was loaded at.
   std::uint16_t sessionSegment() override { return dos::codeSegment(); }

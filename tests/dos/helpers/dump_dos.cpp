@@ -13,8 +13,9 @@
 //  20 the words at 0040:00F2 and 0040:00F4, CRITICAL.COM's notes
 //  24 the vectors of interrupts 00h and 04h (offset, then segment, each)
 //  32 DOS's extended break checking (function 33h): 1 on, 0 off
-// Text modes are read from video memory; in graphics modes the BIOS reads each cell back
-// (int 10h function 08h). Ends with status 1 when the file cannot be written.
+// After the cells: the notes of WATCH.COM when it stays resident (its length, a word, then its
+// bytes), or a length of 0. Text modes are read from video memory; in graphics modes the BIOS reads
+// each cell back (int 10h function 08h). Ends with status 1 when the file cannot be written.
 #include <cstdint>
 #include <initializer_list>
 
@@ -30,10 +31,26 @@ constexpr std::uint16_t BIOS_DATA = 0x0040;
 constexpr int HEADER_SIZE = 36;
 constexpr std::uint16_t LATE_KEY_NOTE = 0xF0;
 constexpr int MOST_CELLS = 132 * 60;
+constexpr std::uint16_t WATCH_NOTE = 0xF6;  // WATCH.COM's segment
+constexpr std::uint16_t WATCH_SIGNATURE = 0x103;
+constexpr std::uint16_t WATCH_MOST_NOTES = 4096;
 
-std::uint8_t image[HEADER_SIZE + 2 * MOST_CELLS];
+std::uint8_t image[HEADER_SIZE + 2 * MOST_CELLS + 2 + WATCH_MOST_NOTES];
 
 bool textMode(std::uint8_t mode) { return mode <= 3 || mode == 7; }
+
+// The segment of WATCH.COM where it stays resident, or 0.
+std::uint16_t watchSegment() {
+  const std::uint16_t segment = peekWord(BIOS_DATA, WATCH_NOTE);
+  if (segment == 0) return 0;
+  const char* const signature = "WATCH";
+  for (std::uint16_t at = 0; at < 5; ++at) {
+    if (peekByte(segment, static_cast<std::uint16_t>(WATCH_SIGNATURE + at)) != signature[at]) {
+      return 0;
+    }
+  }
+  return segment;
+}
 
 void putWord(int at, std::uint16_t value) {
   image[at] = static_cast<std::uint8_t>(value);
@@ -46,6 +63,11 @@ extern "C" [[noreturn]] void dosProgramMain(std::uint32_t) {
   CommandWords words;
   char name[80];
   if (!words.next(name, sizeof name)) endWith(1);
+  // The notes first: this program's own calls come after them.
+  const std::uint16_t watch = watchSegment();
+  std::uint16_t notes = 0;
+  if (watch != 0) notes = peekWord(watch, WATCH_SIGNATURE + 5);
+  if (notes > WATCH_MOST_NOTES) notes = WATCH_MOST_NOTES;
 
   Registers video;
   video.ax = 0x0F00;
@@ -119,6 +141,13 @@ extern "C" [[noreturn]] void dosProgramMain(std::uint32_t) {
     }
   }
 
+  int length = HEADER_SIZE + 2 * cells;
+  putWord(length, notes);
+  length += 2;
+  for (std::uint16_t at = 0; at < notes; ++at) {
+    image[length++] = peekByte(watch, static_cast<std::uint16_t>(WATCH_SIGNATURE + 7 + at));
+  }
+
   Registers create;
   create.ax = 0x3C00;
   create.dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(name));
@@ -126,7 +155,7 @@ extern "C" [[noreturn]] void dosProgramMain(std::uint32_t) {
   Registers write;
   write.ax = 0x4000;
   write.bx = create.ax;
-  write.cx = static_cast<std::uint16_t>(HEADER_SIZE + 2 * cells);
+  write.cx = static_cast<std::uint16_t>(length);
   write.dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(image));
   const bool failed = callDos(write).carry || write.ax != write.cx;
   Registers close;

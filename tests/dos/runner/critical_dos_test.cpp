@@ -37,6 +37,14 @@ TEST(DosCriticalErrors, EndTheOperationThatMetThemWithTheirRunError) {
       {"write fault at the fix's write", "40010A0000", "Device fault", 0x01D2, false, false},
       {"bad unit at the update open", "3D02010000", "Device unavailable", 0x016D, false, false},
       {"general failure at the close", "3E020C0000", "Device I/O error", 0x01F6, true, false},
+      // The update open's own look at the drive: its disk free space, its current directory,
+      // the current drive (the existence test made the first call of each).
+      {"drive not ready at the update open's free space", "3602020000", "Disk not ready", 0x016D,
+       false, false},
+      {"drive not ready at the update open's directory", "4702020000", "Disk not ready", 0x016D,
+       false, false},
+      {"drive not ready at the update open's drive", "1902020000", "Disk not ready", 0x016D, false,
+       false},
   };
   for (const CriticalCase& given : cases) {
     DosMachine machine;
@@ -60,17 +68,21 @@ TEST(DosCriticalErrors, EndTheOperationThatMetThemWithTheirRunError) {
   }
 }
 
-// The existence test takes a critical error like any other: the target is not found.
+// The existence test takes a critical error like any other, its open's or its look at the
+// drive's: the target is not found.
 TEST(DosCriticalErrors, AtTheExistenceTestTheTargetIsNotFound) {
-  DosMachine machine;
-  const std::string original = gameFile(400000, UNPATCHED);
-  machine.put("RR.EXE", original);
-  StreamRun run{"", "y"};
-  run.before = {"C:\\CRITICAL.COM 3D01020000"};
-  const StreamResult result = runInTurn(machine, {run}).front();
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, YES + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n");
-  EXPECT_TRUE(machine.holds("RR.EXE", original));
+  for (const char* settings : {"3D01020000", "3601020000", "4701020000"}) {
+    DosMachine machine;
+    const std::string original = gameFile(400000, UNPATCHED);
+    machine.put("RR.EXE", original);
+    StreamRun run{"", "y"};
+    run.before = {std::string("C:\\CRITICAL.COM ") + settings};
+    const StreamResult result = runInTurn(machine, {run}).front();
+    EXPECT_EQ(result.status, 0) << settings;
+    EXPECT_EQ(result.output, YES + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n")
+        << settings;
+    EXPECT_TRUE(machine.holds("RR.EXE", original)) << settings;
+  }
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ constexpr int DOSBOX_TIMEOUT_SECONDS = 120;
 constexpr std::string_view SCREEN_FILE = "SCREEN.DAT";
 constexpr std::size_t SCREEN_HEADER = 36;
 
-const char* const HELPERS[] = {"KORVALIX.COM", "SETUP.COM",    "DUMP.COM",
-                               "LATEKEY.COM",  "CRITICAL.COM", "EATMEM.COM"};
+const char* const HELPERS[] = {"KORVALIX.COM", "SETUP.COM",  "DUMP.COM", "LATEKEY.COM",
+                               "CRITICAL.COM", "EATMEM.COM", "WATCH.COM"};
 
 std::string hostName(std::string_view dosPath) {
   std::string name(dosPath);
@@ -232,7 +232,40 @@ Screen readScreen(const DosMachine& machine, std::string_view dumpFile) {
     screen.text.push_back(text);
     screen.attributes.push_back(attributes);
   }
+  const std::size_t notesAt = SCREEN_HEADER + 2 * static_cast<std::size_t>(screen.rows) * columns;
+  if (notesAt + 2 <= bytes.size()) {
+    const std::size_t length = byte(notesAt) | byte(notesAt + 1) << 8;
+    screen.watched = bytes.substr(notesAt + 2, length);
+  }
   return screen;
+}
+
+std::string Screen::directOutput() const {
+  std::string bytes;
+  for (std::size_t at = 0; at < watched.size();) {
+    if (watched[at] == '\x06') {
+      if (at + 1 < watched.size()) bytes += watched[at + 1];
+      at += 2;
+    } else {
+      at = watched.find('\0', at);
+      at = at == std::string::npos ? watched.size() : at + 1;
+    }
+  }
+  return bytes;
+}
+
+std::vector<std::string> Screen::namesOpened() const {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < watched.size();) {
+    if (watched[at] == '\x06') {
+      at += 2;
+      continue;
+    }
+    const std::size_t end = std::min(watched.find('\0', at), watched.size());
+    names.push_back(watched.substr(at + 1, end - at - 1));
+    at = end + 1;
+  }
+  return names;
 }
 
 ScreenResult runOnScreen(DosMachine& machine, const ScreenRun& run) {

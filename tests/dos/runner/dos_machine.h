@@ -103,6 +103,12 @@ struct Screen {
   bool breakChecking = false;     // DOS's extended break checking
   std::vector<std::string> text;  // each row's characters
   std::vector<std::string> attributes;
+  std::string watched;  // WATCH.COM's notes, when it ran before
+
+  // From WATCH.COM's notes: the bytes written by function 06h, and the names handed to the
+  // opens and creates (3Dh, 3Ch), in order.
+  std::string directOutput() const;
+  std::vector<std::string> namesOpened() const;
 
   // A row's characters with the blanks at its end taken off.
   std::string row(int index) const;

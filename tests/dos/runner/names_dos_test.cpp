@@ -65,6 +65,55 @@ TEST(DosNames, LeadWhereDosRulesSay) {
   EXPECT_EQ(machine.list("GAME"), std::vector<std::string>{"SUB"});
 }
 
+// The path counts as it stands, the current directory with it (C:\ and 62 characters of it,
+// and the backslash after it, are 66): DOS gets a path of 129 characters whole, and a longer one
+// never (64, which the existence test takes as not found). WATCH.COM notes what DOS is handed.
+TEST(DosNames, APathLongerThan129CharactersNeverReachesDos) {
+  std::string here;
+  for (char letter = 'A'; letter <= 'G'; ++letter) {
+    if (!here.empty()) here += '\\';
+    here += std::string(8, letter);
+  }
+  std::string below;
+  for (char letter = 'H'; letter <= 'M'; ++letter) below += std::string(8, letter) + "\\";
+  const std::vector<std::string> names = {below + "RRRRR.EXE",   // 129 in all
+                                          below + "RRRRRR.EXE",  // 130
+                                          below + "RRRRRRR.EXE", below + "NNNNNNNN\\RR.EXE"};
+  DosMachine machine;
+  machine.put(here + "\\" + below + "RRRRR.EXE", gameFile(400000, UNPATCHED));
+  std::vector<StreamRun> runs;
+  for (const std::string& name : names) runs.push_back({name, "y", here});
+  runs.front().before = {"C:\\WATCH.COM"};
+  const std::vector<StreamResult> results = runInTurn(machine, runs);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(results[i].status, 0) << names[i];
+    // DOSBox itself takes no path this long, so even the first is not found.
+    EXPECT_EQ(results[i].output, YES + names[i] + NOT_FOUND_LINES) << names[i];
+  }
+  const std::string whole = "C:\\" + here + "\\" + names.front();
+  ASSERT_EQ(whole.size(), 129u);
+  EXPECT_EQ(screenAfterRuns(machine).namesOpened(), std::vector<std::string>{whole});
+}
+
+// A slash goes to DOS as typed, as a backslash does; the one after the current directory is a
+// backslash.
+TEST(DosNames, ASlashReachesDosAsTyped) {
+  DosMachine machine;
+  const std::string other = gameFile(400000, "\x90\x90\x90\x90\x90");
+  machine.put("GAME\\SUB\\RR.EXE", other);
+  StreamRun absolute{"/GAME/SUB\\RR.EXE", "y", "GAME"};
+  absolute.before = {"C:\\WATCH.COM"};
+  const std::vector<StreamResult> results =
+      runInTurn(machine, {absolute, StreamRun{"sub/rr.exe", "y", "GAME"}});
+  EXPECT_EQ(results[0].output, YES + "/GAME/SUB\\RR.EXE" + WRONG_LINE);
+  EXPECT_EQ(results[1].output, YES + "SUB/RR.EXE" + WRONG_LINE);
+  // Each run's existence test and update open.
+  EXPECT_EQ(screenAfterRuns(machine).namesOpened(),
+            (std::vector<std::string>{"C:/GAME/SUB\\RR.EXE", "C:/GAME/SUB\\RR.EXE",
+                                      "C:\\GAME\\SUB/RR.EXE", "C:\\GAME\\SUB/RR.EXE"}));
+  EXPECT_TRUE(machine.holds("GAME\\SUB\\RR.EXE", other));
+}
+
 TEST(DosNames, ALowerCaseNameWithItsDriveAndFoldersIsPatchedAndShownInCapitals) {
   DosMachine machine;
   const std::string original = gameFile(400000, UNPATCHED);

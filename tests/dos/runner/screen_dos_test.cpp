@@ -192,6 +192,48 @@ TEST(DosScreen, TheKeyPromptAfterAReportWaitsForAKeyTypedAfterIt) {
   }
 }
 
+// The report and the key prompt go out through DOS's direct console output, byte by byte, where
+// hooks and drivers that watch the console see them (WATCH.COM notes them); the cursor ends
+// below them, a wrapped report line counted.
+TEST(DosScreen, TheReportAndThePromptGoOutThroughDos) {
+  DosMachine machine;
+  ScreenRun run;
+  run.commandWords = "KYBD:";
+  run.before = {"cls", "C:\\WATCH.COM"};
+  run.setup = typedKeys("y");
+  run.lateKey = "1C0D";
+  const ScreenResult result = runOnScreen(machine, run);
+  const Screen& screen = result.screen;
+  EXPECT_EQ(result.status, 255);
+  const std::string report = reportLine("Bad file mode", screen.loadSegment, 0x016D);
+  EXPECT_EQ(screen.directOutput(), "\r\n" + report + "\r\n\r\nHit any key to return to system\r\n");
+  EXPECT_EQ(rows(screen, 4, 6),
+            (std::vector<std::string>{std::string(PROMPT) + " Y", "", report, "",
+                                      "Hit any key to return to system", ""}));
+  EXPECT_EQ(screen.cursorRow, 9);
+  EXPECT_EQ(screen.cursorColumn, 0);
+}
+
+// At the foot of the screen DOS scrolls the whole screen for the report's lines; the cursor still
+// ends below the last of them, and the last row is blank again.
+TEST(DosScreen, AReportAtTheFootOfTheScreenEndsWithTheCursorBelowIt) {
+  DosMachine machine;
+  ScreenRun run;
+  run.commandWords = "KYBD:";
+  run.before = {"cls", "C:\\SETUP.COM C1700"};
+  run.setup = typedKeys("y");
+  run.lateKey = "1C0D";
+  const ScreenResult result = runOnScreen(machine, run);
+  const Screen& screen = result.screen;
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(rows(screen, 18, 7),
+            (std::vector<std::string>{std::string(PROMPT) + " Y", "",
+                                      reportLine("Bad file mode", screen.loadSegment, 0x016D), "",
+                                      "Hit any key to return to system", "", ""}));
+  EXPECT_EQ(screen.cursorRow, 23);
+  EXPECT_EQ(screen.cursorColumn, 0);
+}
+
 // With standard input redirected the report has no key prompt; a report longer than the line
 // wraps like any text, and the cursor follows it.
 TEST(DosScreen, AReportWithInputFromAFileHasNoKeyPrompt) {

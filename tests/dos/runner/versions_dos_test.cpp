@@ -48,5 +48,26 @@ TEST(DosVersions, DecideHowFarTheProgramGoes) {
   }
 }
 
+// The version is asked before the memory is looked at: in a block too small for a run (EATMEM.COM
+// leaves some 43 KB), DOS 1 still gets nothing and DOS 2.00 the refusal; from 2.10 on the
+// start says "Out of memory".
+TEST(DosVersions, AreAskedBeforeTheMemory) {
+  const std::string original = gameFile(400000, UNPATCHED);
+  const std::vector<VersionCase> cases = {
+      {"1 0", 0, "", false}, {"2 0", 255, REFUSAL, false}, {"5 0", 0, "Out of memory", false}};
+  DosMachine machine;
+  machine.put("RR.EXE", original);
+  std::vector<StreamRun> runs;
+  for (const VersionCase& given : cases) runs.push_back({"", "y", "", given.version});
+  // It stays resident, so every run gets the same block.
+  runs.front().before = {"C:\\EATMEM.COM 0AC0"};
+  const std::vector<StreamResult> results = runInTurn(machine, runs);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(results[i].status, cases[i].status) << cases[i].version;
+    EXPECT_EQ(results[i].output, cases[i].output) << cases[i].version;
+  }
+  EXPECT_TRUE(machine.holds("RR.EXE", original));
+}
+
 }  // namespace
 }  // namespace korvalix::testing

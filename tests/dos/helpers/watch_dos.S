@@ -1,0 +1,92 @@
+# WATCH.COM: stays resident and notes, in its own memory, the DOS calls that a test looks at:
+# each call of function 06h that writes (DL not FFh) as 06h and DL, and each open (3Dh) and
+# create (3Ch) as the function's number and the name at DS:DX, its NUL included (at most 255
+# bytes of it). The calls go on to DOS unchanged. Notes that do not fit are dropped.
+# For DUMP.COM: the word at 0040:00F6 holds WATCH.COM's segment; there, at offset 103h, stand
+# "WATCH", the notes' length (a word) and the notes.
+
+        .code16
+        .section .text.entry, "ax"
+        .globl  _start
+_start:
+        .byte   0xE9                    # a near jump, so that what follows has its place
+        .word   install - (_start + 3)
+signature:
+        .ascii  "WATCH"
+length:
+        .word   0
+notes:
+        .skip   4096
+notesEnd:
+oldDos:
+        .word   0, 0
+
+# AL noted; BX is used.
+note:
+        movw    %cs:length, %bx
+        cmpw    $(notesEnd - notes), %bx
+        jae     1f
+        movb    %al, %cs:notes(%bx)
+        incw    %cs:length
+1:
+        ret
+
+dosHook:
+        pushw   %ax
+        pushw   %bx
+        pushw   %cx
+        pushw   %si
+        cmpb    $0x06, %ah
+        je      .Loutput
+        cmpb    $0x3C, %ah
+        je      .Lname
+        cmpb    $0x3D, %ah
+        je      .Lname
+        jmp     .Ldone
+.Loutput:
+        cmpb    $0xFF, %dl
+        je      .Ldone
+        movb    $0x06, %al
+        call    note
+        movb    %dl, %al
+        call    note
+        jmp     .Ldone
+.Lname:
+        movb    %ah, %al
+        call    note
+        movw    %dx, %si
+        movw    $255, %cx
+.Lname_byte:
+        movb    (%si), %al              # DS is the caller's
+        call    note
+        testb   %al, %al
+        jz      .Ldone
+        incw    %si
+        loop    .Lname_byte
+.Ldone:
+        popw    %si
+        popw    %cx
+        popw    %bx
+        popw    %ax
+        ljmpw   *%cs:oldDos
+residentEnd:
+
+install:
+        pushw   %ds
+        movw    $0x0040, %ax
+        movw    %ax, %ds
+        movw    %cs, 0xF6
+        popw    %ds
+        movw    $0x3521, %ax
+        int     $0x21
+        movw    %bx, oldDos
+        movw    %es, oldDos + 2
+        movw    $dosHook, %dx
+        movw    $0x2521, %ax
+        int     $0x21
+        movw    $(residentEnd + 15), %dx    # what stays resident, in paragraphs
+        shrw    $4, %dx
+        movw    $0x3100, %ax
+        int     $0x21
+
+        .section .note.GNU-stack, "", @progbits
