@@ -1,7 +1,7 @@
 # Cross-builds the MS-DOS program, KORVALIX.COM: real-mode code for a 386 or later from Debian's
-# g++ (-m16 emits 32-bit operations with the prefixes that real mode needs; g++-multilib gives
-# the 32-bit headers), linked by GNU ld into a flat binary that DOS loads at offset 100h of one
-# 64 KB segment. No C or C++ runtime library is linked: the program brings the little it needs.
+# g++ (-m16 emits 32-bit operations with the prefixes that real mode needs; g++-12-multilib
+# gives the 32-bit headers), linked by GNU ld into a flat binary that DOS loads at offset 100h of
+# one 64 KB segment. No C or C++ runtime library is linked: the program brings the little it needs.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(KORVALIX_PLATFORM dos)

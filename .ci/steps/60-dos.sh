@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The MS-DOS program: KORVALIX.COM cross-built with g++ -m16 (g++-multilib gives its 32-bit
-# headers) and its tests run in DOSBox, headless; then the DOS archive, its names and its texts;
-# then clang-tidy on the DOS files, as the DOS build compiles them.
+# The MS-DOS program: KORVALIX.COM cross-built with g++ -m16 and its tests run in DOSBox,
+# headless; then the DOS archive, its names and its texts; then clang-tidy on the DOS files, as
+# the DOS build compiles them. The 32-bit headers come from the multilib package of the g++
+# version (g++-12-multilib): the plain g++-multilib cannot stand beside the ARM cross compilers.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 export DEBIAN_FRONTEND=noninteractive
-packages=(cmake ninja-build g++ libgtest-dev g++-multilib dosbox zip clang-tidy)
 source .ci/packages.sh
+ensure_packages cmake ninja-build g++
+packages=(libgtest-dev "g++-$(g++ -dumpversion | cut -d. -f1)-multilib" dosbox zip clang-tidy)
 ensure_packages "${packages[@]}"
 export KORVALIX_WERROR=1
 
