@@ -5,10 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export DEBIAN_FRONTEND=noninteractive
-export KORVALIX_WERROR=1
 packages=(tmux util-linux)
-source .ci/packages.sh
+source .ci/common.sh
 ensure_packages "${packages[@]}"
 
 export KORVALIX_REQUIRE_TMUX=1

@@ -3,23 +3,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export DEBIAN_FRONTEND=noninteractive
-export KORVALIX_WERROR=1
 packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 wine tmux)
-source .ci/packages.sh
+source .ci/common.sh
 ensure_packages "${packages[@]}"
 
 # A prefix of our own, and a wine server started before any test: one that the first test
 # started would hold ctest's output open, and ctest would wait for it for ever.
-scratch="$(mktemp -d)"
+new_folder scratch
 export WINEPREFIX="${scratch}/wine" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
-finish() {
+on_exit() {
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
-  rm -rf "$scratch"
 }
-trap finish EXIT
 wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot </dev/null >/dev/null 2>&1 || true
 
