@@ -4,7 +4,7 @@
 #     each for a bounded time from its seed corpus; any finding fails;
 #  2. the end-to-end tests with every run of the program under valgrind's memcheck: no error and
 #     no leak;
-#  3. clang-tidy on src/ with the checks of .clang-tidy (bugprone, cert, performance): clean,
+#  3. clang-tidy on src/ with the checks of .clang-tidy (bugprone, cert, performance, names): clean,
 #     the Windows host files included, read with the mingw-w64 headers.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
