@@ -22,7 +22,7 @@ new_folder work
 
 # --- 1. Fuzzing ---------------------------------------------------------------------------------
 cmake -S . -B "$ci_builds/fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKORVALIX_SANITIZE=ON -DKORVALIX_FUZZ=ON -DKORVALIX_WERROR=ON -DBUILD_TESTING=OFF
+  -DKORVALIX_SANITIZE=ON -DKORVALIX_FUZZ=ON -DKORVALIX_WERROR="$KORVALIX_WERROR" -DBUILD_TESTING=OFF
 cmake --build "$ci_builds/fuzz" -j "$jobs"
 targets=(tests/fuzz/corpus/*/)
 fuzz_seconds=$((fuzz_total_seconds / ${#targets[@]}))
@@ -45,7 +45,7 @@ done
 
 # --- 2. Memcheck on the end-to-end runs ---------------------------------------------------------
 cmake -S . -B "$ci_builds/memcheck" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALIX_STATIC=OFF \
-  -DKORVALIX_WERROR=ON
+  -DKORVALIX_WERROR="$KORVALIX_WERROR"
 cmake --build "$ci_builds/memcheck" -j "$jobs" --target korvalix korvalix_e2e_tests
 logs="$work/memcheck"
 mkdir -p "$logs"
