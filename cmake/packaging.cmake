@@ -41,4 +41,3 @@ endif()
 string(TOLOWER "${CMAKE_SYSTEM_NAME}" korvalix_system)
 set(CPACK_PACKAGE_FILE_NAME
     "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${korvalix_system}-${korvalix_arch}")
-
