@@ -1,5 +1,6 @@
 # The page's toolchain: emscripten's own CMake platform, from the emscripten that `emcc` on the
 # PATH belongs to (Debian's package keeps it in /usr/share/emscripten).
+set(KORVALIX_PLATFORM web)
 find_program(KORVALIX_EMCC emcc)
 if(NOT KORVALIX_EMCC)
   message(FATAL_ERROR "emcc was not found (on Debian: apt-get install emscripten node-acorn)")

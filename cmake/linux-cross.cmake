@@ -3,6 +3,7 @@
 # KORVALIX_QEMU_CPU first): Debian's cross compilers, the target's libraries from their cross
 # folder /usr/TRIPLET, and what the build made run under qemu-user.
 set(CMAKE_SYSTEM_NAME Linux)
+set(KORVALIX_PLATFORM posix)
 
 set(CMAKE_C_COMPILER ${KORVALIX_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${KORVALIX_CROSS_TRIPLET}-g++)

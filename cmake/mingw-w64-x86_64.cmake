@@ -2,6 +2,7 @@
 # The -posix compilers: the others lack std::thread, which the tests' runner needs.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(KORVALIX_PLATFORM win32)
 
 set(KORVALIX_MINGW_PREFIX x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${KORVALIX_MINGW_PREFIX}-gcc-posix)

@@ -1,6 +1,8 @@
-# The DOS archive, korvalix-VERSION-dos.zip, as cmake/packaging.cmake makes it for the DOS
-# build: KORVALIX.COM, README.TXT and LICENSE.TXT at its top, with no folder around them, so
-# that every name is one that DOS can hold (8.3), and the texts with CR LF line ends.
+# The DOS package, korvalix-VERSION-dos.zip: KORVALIX.COM, README.TXT and LICENSE.TXT at its
+# top, with no folder around them, so that every name is one that DOS can hold (8.3), and the
+# texts with CR LF line ends.
+include(${CMAKE_CURRENT_LIST_DIR}/packaging.cmake)
+
 install(FILES ${CMAKE_BINARY_DIR}/KORVALIX.COM DESTINATION . COMPONENT korvalix)
 configure_file(packaging/dos/README.TXT.in README.TXT @ONLY NEWLINE_STYLE CRLF)
 configure_file(LICENSE LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
@@ -11,3 +13,5 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-dos")
 # A flat binary has nothing that strip knows.
 set(CPACK_STRIP_FILES OFF)
+
+include(CPack)

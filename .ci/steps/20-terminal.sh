@@ -6,10 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export DEBIAN_FRONTEND=noninteractive
-export KORVALIX_WERROR=1
 packages=(tmux util-linux xterm xvfb xdotool)
-source .ci/packages.sh
+source .ci/common.sh
 ensure_packages "${packages[@]}"
 
 export KORVALIX_REQUIRE_TMUX=1

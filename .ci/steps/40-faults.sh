@@ -4,34 +4,26 @@
 #     each for a bounded time from its seed corpus; any finding fails;
 #  2. the end-to-end tests with every run of the program under valgrind's memcheck: no error and
 #     no leak;
-#  3. clang-tidy on src/ with the checks of .clang-tidy (bugprone, cert, performance): clean,
+#  3. clang-tidy on src/ with the checks of .clang-tidy (bugprone, cert, performance, names): clean,
 #     the Windows host files included, read with the mingw-w64 headers.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 
-export DEBIAN_FRONTEND=noninteractive
-export KORVALIX_WERROR=1
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest util-linux
           clang libclang-rt-14-dev clang-tidy valgrind g++-mingw-w64-x86-64-posix)
-source .ci/packages.sh
+source .ci/common.sh
 ensure_packages "${packages[@]}"
 
 jobs=4
 # About a minute of fuzzing in all, shared between the targets.
 fuzz_total_seconds=${KORVALIX_FUZZ_SECONDS:-60}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+new_folder work
 
 # --- 1. Fuzzing ---------------------------------------------------------------------------------
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKORVALIX_SANITIZE=ON -DKORVALIX_FUZZ=ON -DKORVALIX_WERROR=ON -DBUILD_TESTING=OFF
-cmake --build build/fuzz -j "$jobs"
+cmake -S . -B "$ci_builds/fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKORVALIX_SANITIZE=ON -DKORVALIX_FUZZ=ON -DKORVALIX_WERROR="$KORVALIX_WERROR" -DBUILD_TESTING=OFF
+cmake --build "$ci_builds/fuzz" -j "$jobs"
 targets=(tests/fuzz/corpus/*/)
 fuzz_seconds=$((fuzz_total_seconds / ${#targets[@]}))
 ((fuzz_seconds >= 5)) || fuzz_seconds=5
@@ -41,7 +33,7 @@ for seeds in "${targets[@]}"; do
   mkdir -p "$corpus" "$work/findings/$target"
   cp "$seeds"* "$corpus/"
   echo "== fuzz_$target for ${fuzz_seconds}s"
-  if ! (cd "$work" && "$root/build/fuzz/tests/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" \
+  if ! (cd "$work" && "$root/$ci_builds/fuzz/tests/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" \
           -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
           -artifact_prefix="$work/findings/$target/" "$corpus"); then
     fail "fuzz_$target found a fault"
@@ -52,9 +44,9 @@ for seeds in "${targets[@]}"; do
 done
 
 # --- 2. Memcheck on the end-to-end runs ---------------------------------------------------------
-cmake -S . -B build/memcheck -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALIX_STATIC=OFF \
-  -DKORVALIX_WERROR=ON
-cmake --build build/memcheck -j "$jobs" --target korvalix korvalix_e2e_tests
+cmake -S . -B "$ci_builds/memcheck" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALIX_STATIC=OFF \
+  -DKORVALIX_WERROR="$KORVALIX_WERROR"
+cmake --build "$ci_builds/memcheck" -j "$jobs" --target korvalix korvalix_e2e_tests
 logs="$work/memcheck"
 mkdir -p "$logs"
 chmod 1777 "$logs"  # some runs are made as an ordinary user
@@ -66,7 +58,7 @@ export KORVALIX_TEST_WRAPPER="sh $work/memcheck.sh"
 shard_failed=0
 shards=()
 for ((shard = 0; shard < jobs; shard++)); do
-  GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard build/memcheck/tests/korvalix_e2e_tests \
+  GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard "$ci_builds/memcheck/tests/korvalix_e2e_tests" \
     --gtest_brief=1 >"$work/shard-$shard.log" 2>&1 &
   shards+=($!)
 done
@@ -90,12 +82,12 @@ echo "memcheck: $(ls "$logs" | wc -l) runs of the program"
 cmake --preset release >/dev/null
 # (The DOS files have a pass of their own, as the DOS build compiles them: .ci/steps/60-dos.sh.)
 if ! find src -name '*.cpp' ! -name '*_win32.cpp' ! -name '*_dos.cpp' ! -path 'src/dos/*' -print0 |
-    xargs -0 -P "$jobs" -n 1 clang-tidy --quiet -p build/release; then
+    xargs -0 -P "$jobs" -n 1 clang-tidy --quiet -p "$ci_builds/release"; then
   fail "clang-tidy"
 fi
 # The Windows files, as the cross-build compiles them: clang for the mingw-w64 target, with the
 # C++ library of the compiler that the build uses.
-cmake --preset windows -B build/tidy-windows -DBUILD_TESTING=OFF >/dev/null
+cmake --preset windows -B "$ci_builds/tidy-windows" -DBUILD_TESTING=OFF >/dev/null
 windows_args=(--extra-arg=--target=x86_64-w64-mingw32)
 while read -r include; do
   windows_args+=("--extra-arg=-isystem${include}")
@@ -103,12 +95,8 @@ done < <(x86_64-w64-mingw32-g++-posix -std=c++20 -E -x c++ -v - </dev/null 2>&1 
   sed -n '/#include <...> search starts here/,/End of search list/p' | sed '1d;$d' |
   grep -v -e '/include$' -e '/include-fixed$')
 if ! find src -name '*_win32.cpp' -print0 |
-    xargs -0 -P "$jobs" -n 1 clang-tidy --quiet -p build/tidy-windows "${windows_args[@]}"; then
+    xargs -0 -P "$jobs" -n 1 clang-tidy --quiet -p "$ci_builds/tidy-windows" "${windows_args[@]}"; then
   fail "clang-tidy on the Windows files"
 fi
 
-if ((failures)); then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "faults: all checks passed"
+finish_checks fault "faults: all checks passed"

@@ -3,27 +3,24 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export DEBIAN_FRONTEND=noninteractive
-export KORVALIX_WERROR=1
 packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 wine tmux)
-source .ci/packages.sh
+source .ci/common.sh
 ensure_packages "${packages[@]}"
 
 # A prefix of our own, and a wine server started before any test: one that the first test
 # started would hold ctest's output open, and ctest would wait for it for ever.
-scratch="$(mktemp -d)"
+new_folder scratch
 export WINEPREFIX="${scratch}/wine" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
-finish() {
+on_exit() {
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
   # The server's own folder in the temporary folder, which wine names in the prefix and leaves.
   local server
   server=$(cat "$WINEPREFIX/wineserver" 2>/dev/null) && [[ $server == wine-* ]] &&
     rm -rf "${TMPDIR:-/tmp}/$server"
-  rm -rf "$scratch"
+  return 0
 }
-trap finish EXIT
 wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot </dev/null >/dev/null 2>&1 || true
 

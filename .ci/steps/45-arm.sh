@@ -9,12 +9,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export DEBIAN_FRONTEND=noninteractive
-export KORVALIX_WERROR=1
 packages=(cmake ninja-build googletest g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
           tmux util-linux binutils dpkg-dev gzip lintian)
-source .ci/packages.sh
+source .ci/common.sh
 ensure_packages "${packages[@]}"
+source .ci/shipping.sh
 
 # Debian's name of each architecture, the name in the archive's, the emulator and the machine
 # that readelf names.
@@ -27,75 +26,6 @@ for arch in arm64 armhf; do
   echo "== linux-$arch-test"
   cmake --workflow --preset "linux-$arch-test" </dev/null
 done
-
-work=$(mktemp -d)
-if [[ -d /dev/shm && -w /dev/shm ]]; then again=$(mktemp -d -p /dev/shm); else again=$(mktemp -d); fi
-trap 'rm -rf "$work" "$again"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-
-SITE_OFFSET=370160
-UNPATCHED='\x2d\xe8\x03\x00\x00'
-PATCHED='\xb8\x00\x00\x00\x00'
-BANNER='\r\nKORVALIX for Redneck Rampage v1.01 by Tarvennick\r\nOriginal Marlox patch made by Vandrisholt, author of the QUARN engine\r\n\r\nDo you want to patch Redneck Rampage v1.01? (Y/N) '
-DEFAULTING='No patch filename specified, defaulting to RR.EXE\r\n'
-ALREADY='RR.EXE has already been patched for the sound crash bug.\r\nUndo the patch? (Y/N)\r\n'
-
-# A game file whose bytes around the site are not all alike, so that a stray write shows.
-make_game() { # file site
-  {
-    head -c "$SITE_OFFSET" /dev/urandom
-    printf "$2"
-    head -c 4096 /dev/urandom
-  } >"$1"
-}
-
-# Runs the program under the emulator in a folder with the keys on standard input; checks the
-# exit status and every byte of standard output.
-check_run() { # label folder keys expected-output [argument...]
-  local label=$1 folder=$2 keys=$3 expected=$4
-  shift 4
-  local got=0
-  (cd "$folder" && printf '%s' "$keys" | "$run_under" "$program" "$@" >"$work/out" 2>"$work/err") || got=$?
-  printf "$expected" >"$work/expected"
-  if [[ $got -ne 0 ]]; then
-    fail "$label: exit status $got"
-  elif ! cmp -s "$work/out" "$work/expected"; then
-    fail "$label: output differs"
-    diff <(od -c "$work/expected") <(od -c "$work/out") | head -20 >&2 || true
-  elif [[ -s $work/err ]]; then
-    fail "$label: wrote to standard error: $(head -c 200 "$work/err")"
-  else
-    pass "$label"
-  fi
-}
-
-# Patch, then undo, in the game's folder: the fix goes in and comes out, nothing else changes.
-check_patch_and_undo() { # label
-  local label=$1 game="$work/game-$1"
-  mkdir -p "$game"
-  make_game "$game/RR.EXE" "$UNPATCHED"
-  cp "$game/RR.EXE" "$work/original"
-  {
-    head -c "$SITE_OFFSET" "$work/original"
-    printf "$PATCHED"
-    tail -c +$((SITE_OFFSET + 6)) "$work/original"
-  } >"$work/patched"
-  check_run "$label: patch" "$game" y \
-    "${BANNER}Y\r\n${DEFAULTING}RR.EXE has been patched to prevent the sound crashing bug.\r\n"
-  cmp -s "$game/RR.EXE" "$work/patched" && pass "$label: the fix is in, nothing else changed" ||
-    fail "$label: the patched file's bytes differ"
-  check_run "$label: undo" "$game" yy \
-    "${BANNER}Y\r\n${ALREADY}Removing patch...\r\nSuccess!\r\nDone.\r\n" rr.exe
-  cmp -s "$game/RR.EXE" "$work/original" && pass "$label: the undo gives back the original file" ||
-    fail "$label: the file's bytes differ after the undo"
-  [[ $(ls "$game") == RR.EXE ]] && pass "$label: no file created" || fail "$label: files made"
-}
 
 # An ARM program of the package's architecture, linked statically, stripped.
 check_program() { # label program
@@ -114,25 +44,12 @@ check_program() { # label program
   readelf -SW "$2" | grep -q '\.symtab' && fail "$1: not stripped" || pass "$1: stripped"
 }
 
-check_checksum() { # label package
-  local sums="$2.sha256"
-  if [[ ! -f $sums ]]; then
-    fail "$1: no $(basename "$sums")"
-  elif [[ $(awk '{print $2}' "$sums") != "$(basename "$2")" ]]; then
-    fail "$1: $(basename "$sums") names '$(awk '{print $2}' "$sums")'"
-  elif (cd "$(dirname "$2")" && sha256sum --quiet -c "$(basename "$sums")"); then
-    pass "$1: the checksum file holds"
-  else
-    fail "$1: the checksum does not match"
-  fi
-}
-
 for arch in arm64 armhf; do
   echo "== linux-$arch-package"
   cmake --workflow --preset "linux-$arch-package"
-  build="build/linux-$arch-package"
+  build="$ci_builds/linux-$arch-package"
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-  run_under=${emulator[$arch]}
+  run_under=("${emulator[$arch]}")
   deb="$build/korvalix_${version}_${arch}.deb"
   top="korvalix-${version}-linux-${archive[$arch]}"
   tarball="$build/$top.tar.gz"
@@ -176,7 +93,7 @@ for arch in arm64 armhf; do
     pass "$arch deb: md5sums match" || fail "$arch deb: md5sums do not match"
   program="$unpacked/usr/bin/korvalix"
   check_program "$arch deb" "$program"
-  check_patch_and_undo "$arch-deb"
+  check_patch_and_undo "$arch-deb" "$program"
 
   # The archive: one folder named after the package, the program executable and owned by root.
   listed=$(tar -tzf "$tarball" | sed 's#/$##' | sort | tr '\n' ' ')
@@ -193,7 +110,7 @@ for arch in arm64 armhf; do
     fail "$arch: the programs in the .deb and the .tar.gz differ"
   cmp -s "$work/tgz-$arch/$top/share/doc/korvalix/LICENSE.txt" LICENSE ||
     fail "$arch tar.gz: LICENSE.txt is not LICENSE"
-  check_patch_and_undo "$arch-tgz"
+  check_patch_and_undo "$arch-tgz" "$program"
 
   # Built again in another folder, on another file system where there is one, with another umask
   # and time zone: the same bytes.
@@ -205,16 +122,8 @@ for arch in arm64 armhf; do
     cd "$again/$arch" && cpack >/dev/null
   )
   for package in "$deb" "$tarball"; do
-    if cmp -s "$package" "$again/$arch/$(basename "$package")"; then
-      pass "$(basename "$package"): built twice, the same bytes"
-    else
-      fail "$(basename "$package"): built twice, the bytes differ"
-    fi
+    check_same_bytes "$(basename "$package")" "$package" "$again/$arch/$(basename "$package")"
   done
 done
 
-if ((failures)); then
-  echo "$failures ARM check(s) failed" >&2
-  exit 1
-fi
-echo "all ARM checks passed"
+finish_checks ARM "all ARM checks passed"

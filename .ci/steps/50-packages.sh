@@ -11,99 +11,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export DEBIAN_FRONTEND=noninteractive
-export KORVALIX_WERROR=1
 packages=(cmake ninja-build g++ binutils dpkg-dev gzip groff-base mandoc man-db lintian zip
           util-linux)
-source .ci/packages.sh
+source .ci/common.sh
 ensure_packages "${packages[@]}"
-
-work=$(mktemp -d)
-# A second build folder, on a memory file system where there is one: the packages must not
-# depend on the file system they are built on.
-if [[ -d /dev/shm && -w /dev/shm ]]; then again=$(mktemp -d -p /dev/shm); else again=$(mktemp -d); fi
-trap 'rm -rf "$work" "$again"' EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-
-# --- The game file and what the program says about it -----------------------------------------
-
-SITE_OFFSET=370160
-UNPATCHED='\x2d\xe8\x03\x00\x00'
-PATCHED='\xb8\x00\x00\x00\x00'
-
-# A game file whose bytes around the site are not all alike, so that a stray write shows.
-make_game() { # file site
-  {
-    head -c "$SITE_OFFSET" /dev/urandom
-    printf "$2"
-    head -c 4096 /dev/urandom
-  } >"$1"
-}
-
-# The same file with the site rewritten.
-with_site() { # from to site
-  {
-    head -c "$SITE_OFFSET" "$1"
-    printf "$3"
-    tail -c +$((SITE_OFFSET + 6)) "$1"
-  } >"$2"
-}
-
-BANNER='\r\nKORVALIX for Redneck Rampage v1.01 by Tarvennick\r\nOriginal Marlox patch made by Vandrisholt, author of the QUARN engine\r\n\r\nDo you want to patch Redneck Rampage v1.01? (Y/N) '
-DEFAULTING='No patch filename specified, defaulting to RR.EXE\r\n'
-ALREADY='RR.EXE has already been patched for the sound crash bug.\r\nUndo the patch? (Y/N)\r\n'
-
-# Runs a program in a folder with the keys on standard input; checks the exit status and every
-# byte of standard output.
-check_run() { # label folder program keys status expected-output [argument...]
-  local label=$1 folder=$2 program=$3 keys=$4 status=$5 expected=$6
-  shift 6
-  local got=0
-  (cd "$folder" && printf '%s' "$keys" | "$program" "$@" >"$work/out" 2>"$work/err") || got=$?
-  printf "$expected" >"$work/expected"
-  if [[ $got -ne $status ]]; then
-    fail "$label: exit status $got, wanted $status"
-  elif ! cmp -s "$work/out" "$work/expected"; then
-    fail "$label: output differs"
-    diff <(od -c "$work/expected") <(od -c "$work/out") | head -20 >&2 || true
-  elif [[ -s $work/err ]]; then
-    fail "$label: wrote to standard error: $(head -c 200 "$work/err")"
-  else
-    pass "$label"
-  fi
-}
-
-check_bytes() { # label file expected-file
-  if cmp -s "$2" "$3"; then pass "$1"; else fail "$1: the file's bytes differ"; fi
-}
-
-# Patch, then undo, with a program as a user would run it in the game's folder.
-check_patch_and_undo() { # label program
-  local label=$1 program=$2 game="$work/game-$1"
-  mkdir -p "$game"
-  make_game "$game/RR.EXE" "$UNPATCHED"
-  cp "$game/RR.EXE" "$work/original"
-  with_site "$work/original" "$work/patched" "$PATCHED"
-
-  check_run "$label: patch" "$game" "$program" y 0 \
-    "${BANNER}Y\r\n${DEFAULTING}RR.EXE has been patched to prevent the sound crashing bug.\r\n"
-  check_bytes "$label: the fix is in, nothing else changed" "$game/RR.EXE" "$work/patched"
-  check_run "$label: undo" "$game" "$program" yy 0 \
-    "${BANNER}Y\r\n${ALREADY}Removing patch...\r\nSuccess!\r\nDone.\r\n" rr.exe
-  check_bytes "$label: the undo gives back the original file" "$game/RR.EXE" "$work/original"
-  if [[ $(ls "$game") == RR.EXE ]]; then pass "$label: no file created"; else fail "$label: files made"; fi
-}
+source .ci/shipping.sh
 
 # --- Build and install --------------------------------------------------------------------------
 
 cmake --workflow --preset package
-build=build/package
+build=$ci_builds/package
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n $version ]] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 1; }
 echo "version $version"
@@ -226,19 +143,6 @@ arch=$(dpkg --print-architecture)
 deb="$build/korvalix_${version}_${arch}.deb"
 tarball="$build/korvalix-${version}-linux-$(uname -m).tar.gz"
 
-# Each package with its checksum file beside it, which sha256sum -c accepts as it is.
-check_checksum() { # label package
-  local sums="$2.sha256"
-  if [[ ! -f $sums ]]; then
-    fail "$1: no $(basename "$sums")"
-  elif [[ $(awk '{print $2}' "$sums") != "$(basename "$2")" ]]; then
-    fail "$1: $(basename "$sums") names '$(awk '{print $2}' "$sums")'"
-  elif (cd "$(dirname "$2")" && sha256sum --quiet -c "$(basename "$sums")"); then
-    pass "$1: the checksum file holds"
-  else
-    fail "$1: the checksum does not match"
-  fi
-}
 for package in "$deb" "$tarball"; do
   if [[ -f $package ]]; then pass "package: $(basename "$package")"; else fail "package: no $package"; fi
   check_checksum "$(basename "$package")" "$package"
@@ -349,11 +253,6 @@ check_patch_and_undo tgz "$work/tgz/$top/bin/korvalix"
 
 # The same commit built again in another folder, on another file system where there is one,
 # with another umask and time zone: the same bytes.
-check_same_bytes() { # label first second
-  if cmp -s "$2" "$3"; then pass "$1: built twice, the same bytes"; else
-    fail "$1: built twice, the bytes differ"
-  fi
-}
 (
   umask 077
   export TZ=Asia/Tokyo
@@ -368,7 +267,7 @@ check_same_bytes tar.gz "$tarball" "$again/package/$(basename "$tarball")"
 
 if cmake --list-presets=configure 2>/dev/null | grep '"windows"' >/dev/null; then
   cmake --preset windows >/dev/null
-  windows=build/windows
+  windows=$ci_builds/windows
   cmake --build "$windows" --target korvalix
   (cd "$windows" && cpack -G ZIP)
   zip="$windows/korvalix-${version}-windows-x86_64.zip"
@@ -421,7 +320,7 @@ if cmake --list-presets=configure 2>/dev/null | grep '"windows"' >/dev/null; the
       umask 077
       export TZ=America/New_York
       cmake -S . -B "$again/windows" -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
-        -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKORVALIX_WERROR="$KORVALIX_WERROR" >/dev/null
       cmake --build "$again/windows" >/dev/null
       cd "$again/windows" && cpack -G ZIP >/dev/null
     )
@@ -433,8 +332,4 @@ else
   echo "note: no 'windows' configure preset; the Windows .zip is not built here"
 fi
 
-if ((failures)); then
-  echo "$failures shipping check(s) failed" >&2
-  exit 1
-fi
-echo "all shipping checks passed"
+finish_checks shipping "all shipping checks passed"

@@ -6,26 +6,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export DEBIAN_FRONTEND=noninteractive
-source .ci/packages.sh
+source .ci/common.sh
 ensure_packages cmake ninja-build g++
 packages=(libgtest-dev "g++-$(g++ -dumpversion | cut -d. -f1)-multilib" dosbox zip clang-tidy)
 ensure_packages "${packages[@]}"
-export KORVALIX_WERROR=1
 
 cmake --workflow --preset dos-test </dev/null
 
-build=build/dos
+build=$ci_builds/dos
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 (cd "$build" && cpack >/dev/null)
 zip="$build/korvalix-${version}-dos.zip"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+new_folder work
 
 (cd "$build" && sha256sum -c --quiet "$(basename "$zip").sha256") || fail "dos zip: checksum"
 (cd "$work" && cmake -E tar xf "$OLDPWD/$zip")
@@ -48,8 +40,4 @@ if ! find src -name '*_dos.cpp' -o -path 'src/dos/*.cpp' | tr '\n' '\0' |
   fail "clang-tidy on the DOS files"
 fi
 
-if ((failures)); then
-  echo "$failures DOS check(s) failed" >&2
-  exit 1
-fi
-echo "DOS program, tests, archive and clang-tidy: ok"
+finish_checks DOS "DOS program, tests, archive and clang-tidy: ok"

@@ -5,10 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export DEBIAN_FRONTEND=noninteractive
-export KORVALIX_WERROR=1
 packages=(cmake ninja-build emscripten node-acorn chromium)
-source .ci/packages.sh
+source .ci/common.sh
 ensure_packages "${packages[@]}"
 # npm comes with some builds of node; Debian packs it apart.
 command -v npm >/dev/null 2>&1 || ensure_packages npm
@@ -16,5 +14,5 @@ command -v npm >/dev/null 2>&1 || ensure_packages npm
 npm ci --prefix tests/web --ignore-scripts --no-audit --no-fund
 cmake --workflow --preset web-test </dev/null
 # The page ships with its checksum file beside it.
-(cd build/web && sha256sum --quiet -c korvalix.html.sha256)
+(cd "$ci_builds/web" && sha256sum --quiet -c korvalix.html.sha256)
 echo "web: the page and its checksum file hold"

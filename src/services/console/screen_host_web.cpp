@@ -36,24 +36,24 @@ namespace {
 // Longer than the name of any key that the PC has.
 constexpr int KEY_NAME_CAPACITY = 32;
 
-enum Stock { COLUMNS, ROWS, CURSOR_ROW, CURSOR_COLUMN, START_LINE, END_LINE, STOCK_SIZE };
+enum Stock { Columns, Rows, CursorRow, CursorColumn, StartLine, EndLine, StockSize };
 
 }  // namespace
 
 void WebScreenHost::takeKeyboard() { pageTakeKeyboard(); }
 
 ScreenStock WebScreenHost::takeStock() {
-  std::array<int, STOCK_SIZE> stock{};
+  std::array<int, StockSize> stock{};
   pageScreenStock(stock.data());
   ScreenStock found;
   found.sizeKnown = true;
-  found.columns = stock[COLUMNS];
-  found.rows = stock[ROWS];
+  found.columns = stock[Columns];
+  found.rows = stock[Rows];
   found.cursorKnown = true;
-  found.cursorRow = stock[CURSOR_ROW];
-  found.cursorColumn = stock[CURSOR_COLUMN];
-  found.cursorShape = {static_cast<std::uint8_t>(stock[START_LINE]),
-                       static_cast<std::uint8_t>(stock[END_LINE])};
+  found.cursorRow = stock[CursorRow];
+  found.cursorColumn = stock[CursorColumn];
+  found.cursorShape = {static_cast<std::uint8_t>(stock[StartLine]),
+                       static_cast<std::uint8_t>(stock[EndLine])};
   return found;
 }
 

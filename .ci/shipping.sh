@@ -1,0 +1,99 @@
+# Sourced after .ci/common.sh by the scripts that check what ships (.ci/steps/45-arm.sh,
+# 50-packages.sh): a game file and the program's runs on it, the packages' checksum files, and
+# the same packages built twice. Scratch files go in $work; a second build goes in $again.
+new_folder work
+# The second build's folder, on a memory file system where there is one: the packages must not
+# depend on the file system they are built on.
+if [[ -d /dev/shm && -w /dev/shm ]]; then new_folder again -p /dev/shm; else new_folder again; fi
+
+SITE_OFFSET=370160
+UNPATCHED='\x2d\xe8\x03\x00\x00'
+PATCHED='\xb8\x00\x00\x00\x00'
+BANNER='\r\nKORVALIX for Redneck Rampage v1.01 by Tarvennick\r\nOriginal Marlox patch made by Vandrisholt, author of the QUARN engine\r\n\r\nDo you want to patch Redneck Rampage v1.01? (Y/N) '
+DEFAULTING='No patch filename specified, defaulting to RR.EXE\r\n'
+ALREADY='RR.EXE has already been patched for the sound crash bug.\r\nUndo the patch? (Y/N)\r\n'
+
+# A game file whose bytes around the site are not all alike, so that a stray write shows.
+make_game() { # file site
+  {
+    head -c "$SITE_OFFSET" /dev/urandom
+    printf "$2"
+    head -c 4096 /dev/urandom
+  } >"$1"
+}
+
+# The same file with the site rewritten.
+with_site() { # from to site
+  {
+    head -c "$SITE_OFFSET" "$1"
+    printf "$3"
+    tail -c +$((SITE_OFFSET + 6)) "$1"
+  } >"$2"
+}
+
+# What the program runs under (an emulator): nothing unless a script says.
+run_under=()
+
+# Runs a program in a folder with the keys on standard input; checks that it succeeds, and every
+# byte of standard output.
+check_run() { # label folder program keys expected-output [argument...]
+  local label=$1 folder=$2 program=$3 keys=$4 expected=$5
+  shift 5
+  local got=0
+  (cd "$folder" && printf '%s' "$keys" |
+    "${run_under[@]}" "$program" "$@" >"$work/out" 2>"$work/err") || got=$?
+  printf "$expected" >"$work/expected"
+  if [[ $got -ne 0 ]]; then
+    fail "$label: exit status $got"
+  elif ! cmp -s "$work/out" "$work/expected"; then
+    fail "$label: output differs"
+    diff <(od -c "$work/expected") <(od -c "$work/out") | head -20 >&2 || true
+  elif [[ -s $work/err ]]; then
+    fail "$label: wrote to standard error: $(head -c 200 "$work/err")"
+  else
+    pass "$label"
+  fi
+}
+
+check_bytes() { # label file expected-file
+  if cmp -s "$2" "$3"; then pass "$1"; else fail "$1: the file's bytes differ"; fi
+}
+
+# Patch, then undo, with a program as a user would run it in the game's folder: the fix goes in
+# and comes out, and nothing else changes.
+check_patch_and_undo() { # label program
+  local label=$1 program=$2 game="$work/game-$1"
+  mkdir -p "$game"
+  make_game "$game/RR.EXE" "$UNPATCHED"
+  cp "$game/RR.EXE" "$work/original"
+  with_site "$work/original" "$work/patched" "$PATCHED"
+
+  check_run "$label: patch" "$game" "$program" y \
+    "${BANNER}Y\r\n${DEFAULTING}RR.EXE has been patched to prevent the sound crashing bug.\r\n"
+  check_bytes "$label: the fix is in, nothing else changed" "$game/RR.EXE" "$work/patched"
+  check_run "$label: undo" "$game" "$program" yy \
+    "${BANNER}Y\r\n${ALREADY}Removing patch...\r\nSuccess!\r\nDone.\r\n" rr.exe
+  check_bytes "$label: the undo gives back the original file" "$game/RR.EXE" "$work/original"
+  if [[ $(ls "$game") == RR.EXE ]]; then pass "$label: no file created"; else fail "$label: files made"; fi
+}
+
+# Each package with its checksum file beside it, which sha256sum -c accepts as it is.
+check_checksum() { # label package
+  local sums="$2.sha256"
+  if [[ ! -f $sums ]]; then
+    fail "$1: no $(basename "$sums")"
+  elif [[ $(awk '{print $2}' "$sums") != "$(basename "$2")" ]]; then
+    fail "$1: $(basename "$sums") names '$(awk '{print $2}' "$sums")'"
+  elif (cd "$(dirname "$2")" && sha256sum --quiet -c "$(basename "$sums")"); then
+    pass "$1: the checksum file holds"
+  else
+    fail "$1: the checksum does not match"
+  fi
+}
+
+# A package built twice, the second time in another folder: the same bytes.
+check_same_bytes() { # label first second
+  if cmp -s "$2" "$3"; then pass "$1: built twice, the same bytes"; else
+    fail "$1: built twice, the bytes differ"
+  fi
+}
