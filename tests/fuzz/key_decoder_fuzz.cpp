@@ -1,8 +1,8 @@
 // Any bytes from a terminal: they come apart into keys, each taking at least one byte and
 // never more than a key's longest sequence; a key decided on never changes when more bytes
-// follow; Esc is 1Bh only alone, and every longer key that begins with Esc is 00h. Read as the
-// answers to the cursor question, the bytes lose nothing but the answers themselves (and
-// sequences too long to read): the rest is keys, in order. Read as keys with no answer owed,
+// follow; Esc is 1Bh only alone (or typed as its glyph, in UTF-8), and every longer key that
+// begins with Esc is 00h. Read as the answers to the cursor question, the bytes lose nothing but
+// the answers themselves (and sequences too long to read): the rest is keys, in order. Read as keys with no answer owed,
 // they give the decoder's keys; with answers owed, fewer, and never more than they hold.
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,7 @@ namespace korvalix::fuzzing {
 namespace {
 
 constexpr char ESCAPE = '\x1B';
+constexpr std::string_view ESCAPE_GLYPH = "\xE2\x86\x90";
 // Esc, Esc, and a sequence cut at its longest: noise never holds keys back for longer.
 constexpr std::size_t LONGEST_KEY = terminal::LONGEST_SEQUENCE + 2;
 
@@ -105,7 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const terminal::DecodedKey quiet = terminal::decodeKey(rest, true);
     check(quiet.complete);
     check(quiet.length >= 1 && quiet.length <= rest.size() && quiet.length <= fuzzing::LONGEST_KEY);
-    if (quiet.key == fuzzing::ESCAPE) check(quiet.length == 1);
+    // Esc is the key alone, or its glyph (the arrow U+2190) typed in UTF-8.
+    if (quiet.key == fuzzing::ESCAPE) {
+      check(quiet.length == 1 || rest.substr(0, quiet.length) == fuzzing::ESCAPE_GLYPH);
+    }
     if (rest[0] == fuzzing::ESCAPE && quiet.length > 1) check(quiet.key == '\0');
     if (quiet.form == terminal::SequenceForm::TooLong) {
       check(quiet.length >= terminal::LONGEST_SEQUENCE);
