@@ -2,8 +2,9 @@
 // never more than a key's longest sequence; a key decided on never changes when more bytes
 // follow; Esc is 1Bh only alone (or typed as its glyph, in UTF-8), and every longer key that
 // begins with Esc is 00h. Read as the answers to the cursor question, the bytes lose nothing but
-// the answers themselves (and sequences too long to read): the rest is keys, in order. Read as keys with no answer owed,
-// they give the decoder's keys; with answers owed, fewer, and never more than they hold.
+// the answers themselves (and sequences too long to read): the rest is keys, in order. Read as
+// keys with no answer owed, they give the decoder's keys; with answers owed, fewer, and never
+// more than they hold.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
