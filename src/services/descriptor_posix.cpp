@@ -7,13 +7,20 @@
 
 namespace korvalix {
 
-int liftedAboveStandard(int descriptor) {
-  if (descriptor < 0 || descriptor >= FIRST_FREE_DESCRIPTOR) return descriptor;
-  const int lifted = ::fcntl(descriptor, F_DUPFD_CLOEXEC, FIRST_FREE_DESCRIPTOR);
+namespace {
+
+// The lowest descriptor above the standard ones.
+constexpr int FIRST_NON_STANDARD_DESCRIPTOR = 3;
+
+}  // namespace
+
+int moveAboveStandardDescriptors(int descriptor) {
+  if (descriptor < 0 || descriptor >= FIRST_NON_STANDARD_DESCRIPTOR) return descriptor;
+  const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, FIRST_NON_STANDARD_DESCRIPTOR);
   const int error = errno;
   ::close(descriptor);
   errno = error;
-  return lifted;
+  return moved;
 }
 
 }  // namespace korvalix

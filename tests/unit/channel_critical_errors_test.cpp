@@ -82,7 +82,7 @@ const std::vector<CallKind> KINDS = {
      Leaves::NoChannel},
     {"update open asks for the current drive", Call::CurrentDrive, nothing,
      [](ChannelService& c) { c.openForUpdate(1, "RR.EXE"); }, Leaves::NoChannel},
-    {"update open asks whether the drive is there", Call::DriveExists, nothing,
+    {"update open asks whether the drive is there", Call::CheckDrive, nothing,
      [](ChannelService& c) { c.openForUpdate(1, "RR.EXE"); }, Leaves::NoChannel},
     {"update open asks for the drive's current directory", Call::CurrentDirectory, nothing,
      [](ChannelService& c) { c.openForUpdate(1, "RR.EXE"); }, Leaves::NoChannel},

@@ -1,6 +1,6 @@
 // Finding a full path in a host's folders: long and mixed-case names, names that match twice,
 // and names that the host reserves for a device.
-#include "services/channel/host_path.h"
+#include "services/channel/resolving_channel_host.h"
 
 #include <gtest/gtest.h>
 
