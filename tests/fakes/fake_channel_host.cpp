@@ -92,13 +92,12 @@ HostHandle FakeChannelHost::newHandle(const Text& path, HostAccess access) {
 
 HostStatus FakeChannelHost::currentDrive(int& drive) {
   if (const Injection* injected = record(Call::CurrentDrive)) return injected->status;
-  drive = DRIVE_C;
-  return HostStatus::done();
+  return ResolvingChannelHost::currentDrive(drive);
 }
 
 HostStatus FakeChannelHost::checkDrive(int drive) {
   if (const Injection* injected = record(Call::CheckDrive)) return injected->status;
-  return drives_.count(drive) != 0 ? HostStatus::done() : HostStatus::failed(DOS_INVALID_DRIVE);
+  return ResolvingChannelHost::checkDrive(drive);
 }
 
 HostStatus FakeChannelHost::currentDirectory(int, std::vector<Text>& components) {

@@ -10,7 +10,7 @@
 
 namespace korvalix::testing {
 
-// A host file system in memory, with failures to order: each call of a kind can be made to fail
+// A host file system in memory, with injectable failures: each kind of call can be made to fail
 // (or to move fewer bytes) on its n-th occurrence.
 class FakeChannelHost : public ResolvingChannelHost {
  public:
@@ -55,7 +55,6 @@ class FakeChannelHost : public ResolvingChannelHost {
   void setCurrentDirectoryFails() { currentDirectoryFails_ = true; }
   // The current directory counts toward the longest path, as on DOS.
   void setCountsCurrentDirectory() { countsCurrentDirectory_ = true; }
-  void addDrive(int drive) { drives_.insert(drive); }
   void addSerialPort(int port) { serialPorts_.insert(port); }
 
   // The occurrence-th call of the kind (counted from 1) returns status; extended is what the
@@ -133,7 +132,6 @@ class FakeChannelHost : public ResolvingChannelHost {
   std::vector<Text> currentDirectory_{"GAME"};
   bool currentDirectoryFails_ = false;
   bool countsCurrentDirectory_ = false;
-  std::set<int> drives_{3};
   std::set<int> serialPorts_;
   HostHandle nextHandle_ = 5;
   int diskResets_ = 0;

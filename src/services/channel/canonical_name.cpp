@@ -38,7 +38,7 @@ class PathBuilder {
   // before the component. A separator that stays is kept as typed.
   void separator(char byte) {
     if (finishComponent()) return;
-    store();
+    countStored();
     separator_ = byte;
   }
 
@@ -48,8 +48,8 @@ class PathBuilder {
     typed_ += byte;
     if (isWildcard(byte)) hasWildcard_ = true;
     if (dotsOnly_ && byte == '.') {
-      if (typed_.size() > 2) raiseRunError(BAD_FILE_NAME);  // "..." begins no name
-      store();
+      if (typed_.size() > 2) raiseRunError(BAD_FILE_NAME);  // "..." cannot begin a name
+      countStored();
       return;
     }
     if (dotsOnly_ && typed_.size() > 1) raiseRunError(BAD_FILE_NAME);  // ".X" or "..X"
@@ -66,7 +66,7 @@ class PathBuilder {
         append(byte);
         return;
       }
-      inExtension_ = true;  // a ninth character opens the extension
+      inExtension_ = true;  // a ninth character starts the extension
       append('.');
     }
     if (extensionLength_ < EXTENSION_LENGTH) {
@@ -82,12 +82,13 @@ class PathBuilder {
   }
 
  private:
-  void store() {
+  // One more character stored; a path longer than DOS stores is refused.
+  void countStored() {
     if (++stored_ > PATH_MAX_STORED) raiseRunError(BAD_FILE_NAME);
   }
 
   void append(char byte) {
-    store();
+    countStored();
     canonical_ += byte;
   }
 

@@ -85,7 +85,7 @@ void ChannelService::checkNumberFree(int number) const {
 }
 
 // Whether the system's extended error is a sharing or lock violation; before DOS 3.0 there is
-// no extended error to ask.
+// no extended error to ask for.
 bool ChannelService::sharingOrLockViolation() {
   if (dosMajor_ < 3) return false;
   const std::uint8_t extended = host_.extendedError();
@@ -163,8 +163,8 @@ void ChannelService::openForUpdate(int number, const Text& name, MissingFile mis
   makeChannel(number, handle, ChannelMode::Byte, granted);
 }
 
-// Read-write, else write-only, else read-only: the first access the system allows. Denied every
-// access, raises by the access-denied rule; returns any other failure.
+// Read-write, else write-only, else read-only: the first access the system allows. When every
+// access is denied, raises by the access-denied rule; returns any other failure.
 HostStatus ChannelService::openWithFallbackAccess(const CanonicalPath& path, HostHandle& handle,
                                                   GrantedAccess& granted) {
   constexpr struct {
@@ -273,7 +273,7 @@ BinaryChannel& ChannelService::makeChannel(int number, HostHandle handle, Channe
   return channel;
 }
 
-BinaryChannel& ChannelService::transferChannel(int number, std::int32_t position) {
+BinaryChannel& ChannelService::channelForTransfer(int number, std::int32_t position) {
   if (position < 1) raiseRunError(BAD_RECORD_NUMBER);
   BinaryChannel* open = channel(number);
   if (open == nullptr) raiseRunError(BAD_FILE_NAME_OR_NUMBER);
@@ -311,7 +311,7 @@ std::size_t ChannelService::transfer(BinaryChannel& channel, std::int32_t positi
 }
 
 void ChannelService::readAt(int number, std::int32_t position, Text& text) {
-  BinaryChannel& channel = transferChannel(number, position);
+  BinaryChannel& channel = channelForTransfer(number, position);
   if (text.empty()) return;
   const std::size_t moved = transfer(channel, position, text.size(), [&](std::size_t& count) {
     return host_.read(channel.handle, text.data(), text.size(), count);
@@ -321,7 +321,7 @@ void ChannelService::readAt(int number, std::int32_t position, Text& text) {
 }
 
 void ChannelService::writeAt(int number, std::int32_t position, const Text& text) {
-  BinaryChannel& channel = transferChannel(number, position);
+  BinaryChannel& channel = channelForTransfer(number, position);
   if (text.empty()) return;
   const std::size_t moved = transfer(channel, position, text.size(), [&](std::size_t& count) {
     return host_.write(channel.handle, text.data(), text.size(), count);

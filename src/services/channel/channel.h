@@ -55,7 +55,7 @@ class ChannelService {
   struct Record;
 
   std::optional<CanonicalPath> beginOpen(int number, const Text& name, ChannelMode mode);
-  BinaryChannel& transferChannel(int number, std::int32_t position);
+  BinaryChannel& channelForTransfer(int number, std::int32_t position);
   void checkNumberFree(int number) const;
   void openDevice(int number, DeviceWord device, ChannelMode mode);
   HostStatus openWithFallbackAccess(const CanonicalPath& path, HostHandle& handle,

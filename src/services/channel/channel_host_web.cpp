@@ -11,14 +11,15 @@
 // the order they were dropped.
 extern "C" {
 int pageFolderSize();
-// The file's name, as many characters as fit; gives how many it holds in all.
+// The file's name, as many characters as fit; returns how many it has in all.
 int pageFileName(int file, char32_t* characters, int capacity);
-// Waits, handing the page back its events, for the bytes from the offset on; gives how many
-// came (fewer at the end of the file), or -1 when the page could not read the file.
+// Waits, letting the page handle its events meanwhile, for the bytes from the offset on;
+// returns how many arrived (fewer at the end of the file), or -1 when the page could not read
+// the file.
 int pageReadFile(int file, std::uint32_t offset, char* bytes, int count);
-// Gives how many bytes the page's copy took, or -1.
+// Returns how many bytes the page's copy took, or -1.
 int pageWriteFile(int file, std::uint32_t offset, const char* bytes, int count);
-// A new empty file in the folder; gives its number, or -1.
+// Makes a new empty file in the folder; returns its number, or -1.
 int pageCreateFile(const char32_t* name, int length);
 }
 
@@ -28,8 +29,8 @@ namespace {
 
 constexpr char SEPARATOR = '/';
 constexpr std::string_view ROOT = "/";
-// What stands in a dropped file's name for a character that code page 437 lacks: no name that
-// the program forms holds it, so such a file is never taken for another.
+// What replaces, in a dropped file's name, a character that code page 437 lacks: no name that
+// the program forms contains it, so such a file is never mistaken for another.
 constexpr char NO_SUCH_CHARACTER = '\0';
 
 Text fileName(int file) {

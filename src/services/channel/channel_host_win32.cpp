@@ -18,7 +18,8 @@ namespace {
 
 constexpr int DRIVE_COUNT = 26;
 constexpr std::string_view DEVICE_PREFIX = "\\\\.\\";
-// Beyond this many characters the system takes a drive path only in its literal form.
+// A drive path this long or longer is given to the system in its literal form (\\?\C:\...),
+// which MAX_PATH does not limit.
 constexpr std::size_t PLAIN_PATH_LIMIT = MAX_PATH - 12;
 
 constexpr std::array<std::string_view, 22> RESERVED_NAMES = {
@@ -232,7 +233,7 @@ HostStatus WindowsChannelHost::failure(std::uint32_t error, bool onCharDevice) {
   HostError mapped = hostErrorOf(error, onCharDevice);
   setExtendedError(mapped.extended);
   char detail[32] = {};
-  // A text cut short still serves: the result is not needed.
+  // A truncated text is still useful: the result is not needed.
   (void)std::snprintf(detail, sizeof detail, "system error %lu", static_cast<unsigned long>(error));
   mapped.status.hostDetail = detail;
   return mapped.status;
@@ -279,7 +280,8 @@ Text WindowsChannelHost::reservedDevicePath(const Text& canonicalName) {
   return Text(DEVICE_PREFIX) + device;
 }
 
-// Every entry by its own name; the short aliases that the system may make are never asked for.
+// Every entry by its long name; the short 8.3 aliases that the system may create are never
+// asked for.
 HostStatus WindowsChannelHost::listDirectory(const Text& path, std::vector<Text>& names) {
   const std::wstring pattern = widePath(childPath(path, "*"));
   WIN32_FIND_DATAW entry{};
@@ -335,8 +337,8 @@ HostStatus WindowsChannelHost::openHostPath(const Text& path, HostAccess access,
   const DWORD type = ::GetFileType(opened);
   BY_HANDLE_FILE_INFORMATION information{};
   const bool directory = type == FILE_TYPE_DISK &&
-                      ::GetFileInformationByHandle(opened, &information) &&
-                      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                         ::GetFileInformationByHandle(opened, &information) &&
+                         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   DWORD consoleMode = 0;
   const bool console = type == FILE_TYPE_CHAR && ::GetConsoleMode(opened, &consoleMode);
   if (type == FILE_TYPE_PIPE || type == FILE_TYPE_UNKNOWN || directory || console) {
@@ -382,8 +384,8 @@ HostStatus WindowsChannelHost::seek(HostHandle handle, std::uint32_t offset) {
   return HostStatus::done();
 }
 
-// ReadFile and WriteFile move the bytes as they are: no line ends are translated and 1Ah ends
-// nothing.
+// ReadFile and WriteFile move the bytes as they are: no line ends are translated, and 1Ah
+// (Ctrl-Z) does not end the file.
 HostStatus WindowsChannelHost::read(HostHandle handle, char* bytes, std::size_t count,
                                     std::size_t& moved) {
   moved = 0;
