@@ -99,7 +99,8 @@ HostStatus DosChannelHost::checkDrive(int drive) {
   registers.dx = static_cast<std::uint16_t>(drive);
   const HostStatus status = dosStatus(registers);
   if (status.isCritical()) return status;
-  return registers.ax != NO_SUCH_DRIVE ? HostStatus::done() : HostStatus::failed(DOS_INVALID_DRIVE);
+  if (registers.ax == NO_SUCH_DRIVE) return HostStatus::failed(DOS_INVALID_DRIVE);
+  return HostStatus::done();
 }
 
 HostStatus DosChannelHost::currentDirectory(int drive, std::vector<Text>& components) {

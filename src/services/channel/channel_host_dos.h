@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "dos/interrupts_dos.h"
 #include "services/channel/channel_host.h"
 
 namespace korvalix {
