@@ -9,7 +9,6 @@ set(KORVALIX_HOST_SOURCES
   services/console/terminal_guard_posix.cpp
   services/console/terminal_input_posix.cpp
   services/console/terminal_output_posix.cpp
-  services/descriptor_posix.cpp
   services/frame/frame_host_posix.cpp
   services/standard_output_posix.cpp
 )

@@ -7,7 +7,7 @@
 
 namespace korvalix::testing {
 
-FakeChannelHost::FakeChannelHost() {
+FakeChannelHost::FakeChannelHost() : ResolvingChannelHost('/') {
   nodes_["/"] = Node{Node::Kind::Directory, {}, true, true, false};
   addDirectory("/GAME");
 }
@@ -71,7 +71,7 @@ const FakeChannelHost::Injection* FakeChannelHost::record(Call call) {
   for (const Injection& injection : injections_) {
     if (injection.call == call && injection.occurrence == occurrence) {
       if (!injection.isShort) {
-        extendedError_ = injection.extended != 0 ? injection.extended : injection.status.code;
+        setExtendedError(injection.extended != 0 ? injection.extended : injection.status.code);
       }
       return &injection;
     }
@@ -80,7 +80,7 @@ const FakeChannelHost::Injection* FakeChannelHost::record(Call call) {
 }
 
 HostStatus FakeChannelHost::fail(std::uint8_t dosCode, std::uint8_t extended) {
-  extendedError_ = extended != 0 ? extended : dosCode;
+  setExtendedError(extended != 0 ? extended : dosCode);
   return HostStatus::failed(dosCode);
 }
 
@@ -90,34 +90,21 @@ HostHandle FakeChannelHost::newHandle(const Text& path, HostAccess access) {
   return handle;
 }
 
-bool FakeChannelHost::driveQueryAbandoned(Call call) {
-  const Injection* injected = record(call);
-  driveQuery_ =
-      injected != nullptr && injected->status.isCritical() ? injected->status : HostStatus::done();
-  return driveQuery_.isCritical();
+HostStatus FakeChannelHost::currentDrive(int& drive) {
+  if (const Injection* injected = record(Call::CurrentDrive)) return injected->status;
+  return ResolvingChannelHost::currentDrive(drive);
 }
 
-int FakeChannelHost::currentDrive() {
-  if (driveQueryAbandoned(Call::CurrentDrive)) return 0;
-  return 3;
+HostStatus FakeChannelHost::checkDrive(int drive) {
+  if (const Injection* injected = record(Call::CheckDrive)) return injected->status;
+  return ResolvingChannelHost::checkDrive(drive);
 }
 
-bool FakeChannelHost::driveExists(int drive) {
-  if (driveQueryAbandoned(Call::DriveExists)) return false;
-  return drives_.count(drive) != 0;
-}
-
-bool FakeChannelHost::currentDirectory(int, std::vector<Text>& components) {
-  if (driveQueryAbandoned(Call::CurrentDirectory)) return false;
-  if (currentDirectoryFails_) return false;
+HostStatus FakeChannelHost::currentDirectory(int, std::vector<Text>& components) {
+  if (const Injection* injected = record(Call::CurrentDirectory)) return injected->status;
+  if (currentDirectoryFails_) return HostStatus::failed(DOS_PATH_NOT_FOUND);
   components = currentDirectory_;
-  return true;
-}
-
-Text FakeChannelHost::driveRoot(int) { return "/"; }
-
-Text FakeChannelHost::childPath(const Text& directory, const Text& name) {
-  return directory == "/" ? "/" + name : directory + "/" + name;
+  return HostStatus::done();
 }
 
 HostStatus FakeChannelHost::listDirectory(const Text& path, std::vector<Text>& names) {
@@ -137,7 +124,7 @@ HostStatus FakeChannelHost::listDirectory(const Text& path, std::vector<Text>& n
 EntryKind FakeChannelHost::entryKind(const Text& path) {
   const auto found = nodes_.find(path);
   if (found == nodes_.end()) return EntryKind::None;
-  return found->second.kind == Node::Kind::Directory ? EntryKind::Folder : EntryKind::Other;
+  return found->second.kind == Node::Kind::Directory ? EntryKind::Directory : EntryKind::Other;
 }
 
 HostStatus FakeChannelHost::openHostPath(const Text& path, HostAccess access, HostHandle& handle) {
@@ -208,10 +195,10 @@ HostStatus FakeChannelHost::write(HostHandle handle, const char* bytes, std::siz
     const Text before = held.substr(at, count);
     held.replace(at, std::min(injected->moved, before.size()), bytes,
                  std::min(injected->moved, before.size()));
-    putBackChangedRuns(before, std::string_view(held).substr(at, before.size()),
-                       [&](std::size_t offset, std::string_view run) {
-                         held.replace(at + offset, run.size(), run);
-                       });
+    forEachChangedRun(before, std::string_view(held).substr(at, before.size()),
+                      [&](std::size_t offset, std::string_view run) {
+                        held.replace(at + offset, run.size(), run);
+                      });
     return injected->status;
   }
   if (injected != nullptr && !injected->isShort) return injected->status;

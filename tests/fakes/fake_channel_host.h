@@ -6,17 +6,17 @@
 #include <set>
 #include <vector>
 
-#include "services/channel/host_path.h"
+#include "services/channel/resolving_channel_host.h"
 
 namespace korvalix::testing {
 
-// A host file system in memory, with failures to order: each call of a kind can be made to fail
+// A host file system in memory, with injectable failures: each kind of call can be made to fail
 // (or to move fewer bytes) on its n-th occurrence.
 class FakeChannelHost : public ResolvingChannelHost {
  public:
   enum class Call : std::uint8_t {
     CurrentDrive,
-    DriveExists,
+    CheckDrive,
     CurrentDirectory,
     ListDirectory,
     Open,
@@ -41,7 +41,7 @@ class FakeChannelHost : public ResolvingChannelHost {
 
   FakeChannelHost();
 
-  // Paths are host paths from the root, "/GAME/RR.EXE"; folders on the way are made.
+  // Paths are host paths from the root, "/GAME/RR.EXE"; the directories on the way are made.
   void addFile(const Text& path, Text bytes, bool readable = true, bool writable = true);
   void addDirectory(const Text& path);
   void addDevice(const Text& path, bool consoleOutput = false);
@@ -55,16 +55,15 @@ class FakeChannelHost : public ResolvingChannelHost {
   void setCurrentDirectoryFails() { currentDirectoryFails_ = true; }
   // The current directory counts toward the longest path, as on DOS.
   void setCountsCurrentDirectory() { countsCurrentDirectory_ = true; }
-  void addDrive(int drive) { drives_.insert(drive); }
   void addSerialPort(int port) { serialPorts_.insert(port); }
 
-  // The occurrence-th call of the kind (counted from 1) answers with status; extended is what
-  // the extended error then says. A drive query answers only a critical status so.
+  // The occurrence-th call of the kind (counted from 1) returns status; extended is what the
+  // extended error then reports (0: the status's code).
   void failOn(Call call, HostStatus status, int occurrence = 1, std::uint8_t extended = 0);
   // The occurrence-th read or write moves only `moved` bytes and reports success.
   void shortOn(Call call, std::size_t moved, int occurrence = 1);
-  // The occurrence-th write meets a device that lies: it takes the first `kept` bytes into the
-  // file and then answers status. As the system hosts do, the fake then puts back what changed.
+  // The occurrence-th write meets a device that takes the first `kept` bytes into the file and
+  // then returns status. As the system hosts do, the fake then restores what changed.
   void tearOn(std::size_t kept, HostStatus status, int occurrence = 1);
   // Runs the action just before the occurrence-th call of the kind is answered: what another
   // program does to the files meanwhile.
@@ -75,16 +74,13 @@ class FakeChannelHost : public ResolvingChannelHost {
   std::size_t openHandles() const { return handles_.size(); }
   int diskResets() const { return diskResets_; }
   int settles() const { return settles_; }
-  // Every path of the file system, folders included.
+  // Every path of the file system, directories included.
   std::vector<Text> paths() const;
 
-  int currentDrive() override;
-  bool driveExists(int drive) override;
-  bool currentDirectory(int drive, std::vector<Text>& components) override;
-  HostStatus lastDriveQuery() override { return driveQuery_; }
+  HostStatus currentDrive(int& drive) override;
+  HostStatus checkDrive(int drive) override;
+  HostStatus currentDirectory(int drive, std::vector<Text>& components) override;
   bool countsCurrentDirectory() const override { return countsCurrentDirectory_; }
-  Text driveRoot(int drive) override;
-  Text childPath(const Text& directory, const Text& name) override;
   HostStatus listDirectory(const Text& path, std::vector<Text>& names) override;
   EntryKind entryKind(const Text& path) override;
   HostStatus openHostPath(const Text& path, HostAccess access, HostHandle& handle) override;
@@ -96,7 +92,6 @@ class FakeChannelHost : public ResolvingChannelHost {
                    std::size_t& moved) override;
   HostStatus deviceInfo(HostHandle handle, DeviceInfo& info) override;
   HostStatus setRawTransfer(HostHandle handle) override;
-  std::uint8_t extendedError() override { return extendedError_; }
   void resetDisks() override { ++diskResets_; }
   void settleAfterCriticalError() override { ++settles_; }
   HostStatus openSerialPort(int port, HostHandle& handle) override;
@@ -122,10 +117,8 @@ class FakeChannelHost : public ResolvingChannelHost {
     std::uint64_t position = 0;
   };
 
-  // Logs the call and gives the injection that answers it, if any.
+  // Logs the call and returns the injection that answers it, if any.
   const Injection* record(Call call);
-  // Logs a drive query; true when a critical error abandons it.
-  bool driveQueryAbandoned(Call call);
   HostStatus fail(std::uint8_t dosCode, std::uint8_t extended = 0);
   HostHandle newHandle(const Text& path, HostAccess access);
   static Text parentOf(const Text& path);
@@ -139,10 +132,7 @@ class FakeChannelHost : public ResolvingChannelHost {
   std::vector<Text> currentDirectory_{"GAME"};
   bool currentDirectoryFails_ = false;
   bool countsCurrentDirectory_ = false;
-  HostStatus driveQuery_;
-  std::set<int> drives_{3};
   std::set<int> serialPorts_;
-  std::uint8_t extendedError_ = 0;
   HostHandle nextHandle_ = 5;
   int diskResets_ = 0;
   int settles_ = 0;

@@ -14,7 +14,7 @@
 #include "patcher/patch_site.h"
 #include "services/channel/canonical_name.h"
 #include "services/channel/channel.h"
-#include "services/channel/host_path.h"
+#include "services/channel/resolving_channel_host.h"
 #include "services/run_error.h"
 
 namespace korvalix::fuzzing {

@@ -50,9 +50,9 @@ TEST_F(PosixHostFiles, NeverHandsOutAStandardDescriptor) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// A missing entry in a folder that is there is DOS's 02h; a missing folder, or a file taken for
+// A missing entry in a directory that exists is DOS's 02h; a missing directory, or a file taken for
 // one, is 03h, whether it is listed or opened through.
-TEST_F(PosixHostFiles, TellsAMissingFileFromAMissingFolder) {
+TEST_F(PosixHostFiles, TellsAMissingFileFromAMissingDirectory) {
   HostHandle handle = -1;
   std::vector<Text> names;
   EXPECT_TRUE(host.openHostPath((folder / "GONE.EXE").string(), HostAccess::Read, handle)
@@ -74,9 +74,9 @@ int lowestFreeDescriptor() {
   return probe;
 }
 
-// A folder or a FIFO opens, is found to be no file, and is let go of again: refused, with no
+// A directory or a FIFO opens, is found not to be a file, and is closed again: refused, with no
 // descriptor left behind, for each access the channel asks for.
-TEST_F(PosixHostFiles, RefusesAFolderOrAFifoAndKeepsNoDescriptor) {
+TEST_F(PosixHostFiles, RefusesADirectoryOrAFifoAndKeepsNoDescriptor) {
   fs::create_directory(folder / "DIR");
   ASSERT_EQ(::mkfifo((folder / "PIPE").c_str(), 0666), 0);
   const int free = lowestFreeDescriptor();

@@ -204,14 +204,15 @@ TEST_F(WindowsHostFiles, DrivesAndTheirCurrentDirectories) {
     ~Back() { fs::current_path(to); }
   } back;
   fs::current_path(folder);
-  const int drive = host.currentDrive();
+  int drive = 0;
+  ASSERT_TRUE(host.currentDrive(drive).ok());
   const std::wstring here = fs::current_path().wstring();
   EXPECT_EQ(drive, (here[0] & ~0x20) - L'A' + 1);
-  EXPECT_TRUE(host.driveExists(drive));
+  EXPECT_TRUE(host.checkDrive(drive).ok());
   EXPECT_EQ(host.driveRoot(drive), std::string(1, static_cast<char>('@' + drive)) + ":\\");
 
   std::vector<Text> components;
-  ASSERT_TRUE(host.currentDirectory(drive, components));
+  ASSERT_TRUE(host.currentDirectory(drive, components).ok());
   Text joined = host.driveRoot(drive);
   for (std::size_t i = 0; i < components.size(); ++i) {
     joined += (i == 0 ? "" : "\\") + components[i];
@@ -220,21 +221,21 @@ TEST_F(WindowsHostFiles, DrivesAndTheirCurrentDirectories) {
 
   const DWORD present = ::GetLogicalDrives();
   for (int letter = 1; letter <= 26; ++letter) {
-    EXPECT_EQ(host.driveExists(letter), (present & (1u << (letter - 1))) != 0) << letter;
+    EXPECT_EQ(host.checkDrive(letter).ok(), (present & (1u << (letter - 1))) != 0) << letter;
   }
-  EXPECT_FALSE(host.driveExists(0));
-  EXPECT_FALSE(host.driveExists(27));
+  EXPECT_FALSE(host.checkDrive(0).ok());
+  EXPECT_FALSE(host.checkDrive(27).ok());
 
   // Another drive keeps a current directory of its own.
   for (int other = 1; other <= 26; ++other) {
-    if (other == drive || !host.driveExists(other)) continue;
+    if (other == drive || !host.checkDrive(other).ok()) continue;
     const std::wstring name{L'=', static_cast<wchar_t>(L'@' + other), L':'};
     const std::wstring root{static_cast<wchar_t>(L'@' + other), L':', L'\\'};
     ::SetEnvironmentVariableW(name.c_str(), (root + L"Games\\Redneck").c_str());
-    ASSERT_TRUE(host.currentDirectory(other, components));
+    ASSERT_TRUE(host.currentDirectory(other, components).ok());
     EXPECT_EQ(components, (std::vector<Text>{"Games", "Redneck"}));
     ::SetEnvironmentVariableW(name.c_str(), nullptr);
-    ASSERT_TRUE(host.currentDirectory(other, components));
+    ASSERT_TRUE(host.currentDirectory(other, components).ok());
     EXPECT_TRUE(components.empty());
     return;
   }

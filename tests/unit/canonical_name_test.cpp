@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"D:RR.EXE", nullptr, DEVICE_UNAVAILABLE},
         NameCase{"@:RR.EXE", nullptr, DEVICE_UNAVAILABLE},
         NameCase{"1:RR.EXE", nullptr, DEVICE_UNAVAILABLE}, NameCase{"KYBDX", "C:\\GAME\\KYBDX"},
-        // A name that ends in a separator names a folder, and the path keeps saying so.
+        // A name that ends in a separator names a directory, and the path keeps saying so.
         NameCase{"rr.exe\\", "C:\\GAME\\RR.EXE\\"}, NameCase{"rr.exe/", "C:\\GAME\\RR.EXE/"},
         NameCase{"SUB\\..\\", "C:\\GAME\\"}, NameCase{"\\", "C:\\"}, NameCase{"/", "C:/"}));
 
@@ -115,9 +115,9 @@ TEST(CanonicalNameLimits, RemovedPartsGiveBackWhatTheyStored) {
   EXPECT_EQ(canonicalizeName(here + "rr.exe", host).path.text(), "C:\\GAME\\RR.EXE");
 }
 
-// Where the host is handed the path as it stands (DOS), the current directory put before the
-// name counts too: "C:\", its steps and their backslashes. ".." gives back what a step of it
-// stored.
+// Where the host is given the path as it stands (DOS), the current directory put before the
+// name counts too: "C:\", its components and their backslashes. ".." takes a component's
+// characters off the count again.
 TEST(CanonicalNameLimits, OnAHostGivenThePathAsItStandsTheCurrentDirectoryCounts) {
   FakeChannelHost host;
   host.setCountsCurrentDirectory();

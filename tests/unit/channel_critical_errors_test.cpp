@@ -1,5 +1,6 @@
-// Every critical error that the host can give, met by every kind of call the channel makes: the
-// RunError of the operation, what is left of the channel, and the disk reset on write-protect.
+// Every critical error that the host can return, met by every kind of call the channel makes:
+// the RunError of the operation, the failed call made only once, what is left of the channel,
+// and the disk reset on write-protect.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,22 +27,23 @@ struct CriticalRow {
   const char* what;
   std::uint8_t code;
   bool onCharDevice;
-  std::uint8_t extended;  // what the extended error says meanwhile (0: the code itself)
+  std::uint8_t extended;  // what the extended error reports meanwhile
   MessageCode expected;
 };
 void PrintTo(const CriticalRow& given, std::ostream* out) { *out << given.what; }
 
 const std::vector<CriticalRow> ROWS = {
-    {"write protect", CRITICAL_WRITE_PROTECT, false, 0, PERMISSION_DENIED},
-    {"bad unit", CRITICAL_BAD_UNIT, false, 0, DEVICE_UNAVAILABLE},
-    {"out of paper", CRITICAL_OUT_OF_PAPER, true, 0, OUT_OF_PAPER},
-    {"write fault", CRITICAL_WRITE_FAULT, false, 0, DEVICE_FAULT},
-    {"not ready on a device", CRITICAL_NOT_READY, true, 0, DEVICE_TIMEOUT},
-    {"not ready on a disk", CRITICAL_NOT_READY, false, 0, DISK_NOT_READY},
-    {"media type on a disk", CRITICAL_MEDIA_TYPE, false, 0, DISK_MEDIA_ERROR},
-    {"media type on a device", CRITICAL_MEDIA_TYPE, true, 0, DEVICE_IO_ERROR},
-    {"general failure", CRITICAL_GENERAL_FAILURE, false, 0, DEVICE_IO_ERROR},
-    {"sector not found", 0x08, false, 0, DEVICE_IO_ERROR},
+    // DOS's extended error for a critical error is its code plus 13h.
+    {"write protect", CRITICAL_WRITE_PROTECT, false, 0x13, PERMISSION_DENIED},
+    {"bad unit", CRITICAL_BAD_UNIT, false, 0x14, DEVICE_UNAVAILABLE},
+    {"out of paper", CRITICAL_OUT_OF_PAPER, true, 0x1C, OUT_OF_PAPER},
+    {"write fault", CRITICAL_WRITE_FAULT, false, 0x1D, DEVICE_FAULT},
+    {"not ready on a device", CRITICAL_NOT_READY, true, 0x15, DEVICE_TIMEOUT},
+    {"not ready on a disk", CRITICAL_NOT_READY, false, 0x15, DISK_NOT_READY},
+    {"media type on a disk", CRITICAL_MEDIA_TYPE, false, 0x1A, DISK_MEDIA_ERROR},
+    {"media type on a device", CRITICAL_MEDIA_TYPE, true, 0x1A, DEVICE_IO_ERROR},
+    {"general failure", CRITICAL_GENERAL_FAILURE, false, 0x1F, DEVICE_IO_ERROR},
+    {"sector not found", 0x08, false, 0x1B, DEVICE_IO_ERROR},
     {"not ready during a sharing violation", CRITICAL_NOT_READY, false, EXTENDED_SHARING_VIOLATION,
      PERMISSION_DENIED},
     {"write fault during a lock violation", CRITICAL_WRITE_FAULT, true, EXTENDED_LOCK_VIOLATION,
@@ -82,7 +84,7 @@ const std::vector<CallKind> KINDS = {
      Leaves::NoChannel},
     {"update open asks for the current drive", Call::CurrentDrive, nothing,
      [](ChannelService& c) { c.openForUpdate(1, "RR.EXE"); }, Leaves::NoChannel},
-    {"update open asks whether the drive is there", Call::DriveExists, nothing,
+    {"update open asks whether the drive is there", Call::CheckDrive, nothing,
      [](ChannelService& c) { c.openForUpdate(1, "RR.EXE"); }, Leaves::NoChannel},
     {"update open asks for the drive's current directory", Call::CurrentDirectory, nothing,
      [](ChannelService& c) { c.openForUpdate(1, "RR.EXE"); }, Leaves::NoChannel},
@@ -128,6 +130,7 @@ TEST_P(CriticalErrorMatrix, EndTheOperationWithTheRowsRunErrorAndLeaveTheChannel
   } catch (const RunError& error) {
     EXPECT_EQ(error.code(), row.expected);
   }
+  EXPECT_EQ(host.count(kind.call), callsBefore + 1) << "the failed call was made again";
   EXPECT_EQ(host.diskResets(), row.code == CRITICAL_WRITE_PROTECT ? 1 : 0);
   EXPECT_EQ(host.settles(), 1);
 

@@ -398,45 +398,5 @@ TEST_F(Channel, ClosingAllLeavesNothingOpen) {
   EXPECT_EQ(host.openHandles(), 0u);
 }
 
-// One critical error of each row, met by an open; the full set of calls is tested elsewhere.
-struct CriticalCase {
-  std::uint8_t code;
-  bool onCharDevice;
-  std::uint8_t extended;
-  MessageCode expected;
-};
-
-class CriticalErrors : public Channel, public ::testing::WithParamInterface<CriticalCase> {};
-
-TEST_P(CriticalErrors, EndTheOperationWithTheTablesError) {
-  const CriticalCase& given = GetParam();
-  host.failOn(Call::Open, HostStatus::critical(given.code, given.onCharDevice), 1, given.extended);
-  EXPECT_EQ(raised([&] { channels.openForUpdate(1, "RR.EXE"); }), given.expected);
-  EXPECT_EQ(channels.channel(1), nullptr);
-  EXPECT_EQ(host.count(Call::Open), 1);  // never retried
-  EXPECT_EQ(host.diskResets(), given.code == CRITICAL_WRITE_PROTECT ? 1 : 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, CriticalErrors,
-    ::testing::Values(CriticalCase{CRITICAL_NOT_READY, false, EXTENDED_SHARING_VIOLATION,
-                                   PERMISSION_DENIED},
-                      CriticalCase{CRITICAL_WRITE_PROTECT, false, 0x13, PERMISSION_DENIED},
-                      CriticalCase{CRITICAL_BAD_UNIT, false, 0x14, DEVICE_UNAVAILABLE},
-                      CriticalCase{CRITICAL_OUT_OF_PAPER, true, 0x1C, OUT_OF_PAPER},
-                      CriticalCase{CRITICAL_WRITE_FAULT, false, 0x1D, DEVICE_FAULT},
-                      CriticalCase{CRITICAL_NOT_READY, true, 0x15, DEVICE_TIMEOUT},
-                      CriticalCase{CRITICAL_NOT_READY, false, 0x15, DISK_NOT_READY},
-                      CriticalCase{CRITICAL_MEDIA_TYPE, false, 0x1A, DISK_MEDIA_ERROR},
-                      CriticalCase{CRITICAL_MEDIA_TYPE, true, 0x1A, DEVICE_IO_ERROR},
-                      CriticalCase{CRITICAL_GENERAL_FAILURE, false, 0x1F, DEVICE_IO_ERROR}));
-
-TEST_F(Channel, ACriticalErrorWhileClosingStillFreesTheNumber) {
-  channels.openForUpdate(1, "RR.EXE");
-  host.failOn(Call::Close, HostStatus::critical(CRITICAL_NOT_READY));
-  EXPECT_EQ(raised([&] { channels.closeChannel(1); }), DISK_NOT_READY);
-  EXPECT_EQ(channels.channel(1), nullptr);
-}
-
 }  // namespace
 }  // namespace korvalix

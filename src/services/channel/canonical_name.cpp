@@ -26,19 +26,19 @@ bool isRefused(char byte) {
 
 bool isWildcard(char byte) { return byte == '*' || byte == '?'; }
 
-// Builds the path from the part of the name after the drive, one character at a time, keeping
-// count of what DOS would have stored: `stored` characters stand before the name's own, and a
-// step of the current directory that ".." removes gives back what it stored when `countsHost`.
+// Builds the path from the rest of the name after the drive, one character at a time, counting
+// the characters DOS would store: `stored` starts with those stored before the name's own, and a
+// current-directory component that ".." removes is taken off the count only when `countsHost`.
 class PathBuilder {
  public:
   PathBuilder(CanonicalPath& path, int stored, bool countsHost)
       : path_(path), stored_(stored), countsHost_(countsHost) {}
 
-  // A part that was removed takes its separator with it: the path stands as before the part.
-  // A separator that stays is kept as typed.
+  // A component that "." or ".." removed takes its separator with it: the path is as it was
+  // before the component. A separator that stays is kept as typed.
   void separator(char byte) {
     if (finishComponent()) return;
-    store();
+    countStored();
     separator_ = byte;
   }
 
@@ -48,8 +48,8 @@ class PathBuilder {
     typed_ += byte;
     if (isWildcard(byte)) hasWildcard_ = true;
     if (dotsOnly_ && byte == '.') {
-      if (typed_.size() > 2) raiseRunError(BAD_FILE_NAME);  // "..." begins no name
-      store();
+      if (typed_.size() > 2) raiseRunError(BAD_FILE_NAME);  // "..." cannot begin a name
+      countStored();
       return;
     }
     if (dotsOnly_ && typed_.size() > 1) raiseRunError(BAD_FILE_NAME);  // ".X" or "..X"
@@ -66,7 +66,7 @@ class PathBuilder {
         append(byte);
         return;
       }
-      inExtension_ = true;  // a ninth character opens the extension
+      inExtension_ = true;  // a ninth character starts the extension
       append('.');
     }
     if (extensionLength_ < EXTENSION_LENGTH) {
@@ -82,16 +82,18 @@ class PathBuilder {
   }
 
  private:
-  void store() {
+  // One more character stored; a path longer than DOS stores is refused.
+  void countStored() {
     if (++stored_ > PATH_MAX_STORED) raiseRunError(BAD_FILE_NAME);
   }
 
   void append(char byte) {
-    store();
+    countStored();
     canonical_ += byte;
   }
 
-  // True when the part was removed: what it stored is given back.
+  // Ends the component; true when it was "." or "..", which remove themselves (and ".." the
+  // component before) and take their characters off the count.
   bool finishComponent() {
     const bool removed = typed_ == "." || typed_ == "..";
     if (typed_ == ".") {
@@ -101,7 +103,7 @@ class PathBuilder {
       if (path_.components.empty()) raiseRunError(BAD_FILE_NAME);  // above the drive's root
       const PathComponent& before = path_.components.back();
       if (!before.fromHost || countsHost_) stored_ -= static_cast<int>(before.name.size()) + 1;
-      // The separator before the removed part is the last one that stands.
+      // The separator before the removed component is now the last one in the path.
       separator_ = before.separator;
       path_.components.pop_back();
     } else if (!typed_.empty()) {
@@ -118,7 +120,7 @@ class PathBuilder {
   CanonicalPath& path_;
   int stored_;
   bool countsHost_;
-  char separator_ = '\\';  // the last one stored, which the next part follows
+  char separator_ = '\\';  // the last one stored, which the next component follows
   Text canonical_;
   Text typed_;
   int baseLength_ = 0;
@@ -129,19 +131,6 @@ class PathBuilder {
 };
 
 }  // namespace
-
-Text CanonicalPath::text() const {
-  Text result;
-  result += static_cast<char>('@' + drive);
-  result += ':';
-  if (components.empty()) result += lastSeparator;
-  for (const PathComponent& component : components) {
-    result += component.separator;
-    result += component.name;
-  }
-  if (endsInSeparator && !components.empty()) result += lastSeparator;
-  return result;
-}
 
 CanonicalName canonicalizeName(const Text& name, ChannelHost& host) {
   if (name.empty()) raiseRunError(BAD_FILE_NAME_OR_NUMBER);
@@ -161,31 +150,32 @@ CanonicalName canonicalizeName(const Text& name, ChannelHost& host) {
   // A NUL byte ends the path.
   std::string_view rest(name.data(), name.find('\0') == Text::npos ? name.size() : name.find('\0'));
 
-  // A drive query that a critical error abandoned ends the rules here.
-  const auto abandoned = [&] {
-    result.driveQuery = host.lastDriveQuery();
-    return result.driveQuery.isCritical();
+  // A drive query that a critical error stopped ends the rules here.
+  const auto stopped = [&](const HostStatus& status) {
+    if (status.isCritical()) result.driveQuery = status;
+    return status.isCritical();
   };
   CanonicalPath& path = result.path;
   if (rest.size() >= 2 && rest[1] == ':') {
     path.drive = static_cast<unsigned char>(upperCase(rest[0])) - 0x40;
     rest.remove_prefix(2);
   } else {
-    path.drive = host.currentDrive();
-    if (abandoned()) return result;
+    const HostStatus asked = host.currentDrive(path.drive);
+    if (stopped(asked)) return result;
+    if (!asked.ok()) raiseRunError(DEVICE_UNAVAILABLE);
   }
   if (path.drive <= 0) raiseRunError(DEVICE_UNAVAILABLE);
-  const bool driveThere = host.driveExists(path.drive);
-  if (abandoned()) return result;
-  if (!driveThere) raiseRunError(DEVICE_UNAVAILABLE);
+  const HostStatus checked = host.checkDrive(path.drive);
+  if (stopped(checked)) return result;
+  if (!checked.ok()) raiseRunError(DEVICE_UNAVAILABLE);
 
   int stored = 2;  // the drive letter and its colon
   if (rest.empty() || !isSeparator(rest.front())) {
     std::vector<Text> directory;
-    const bool had = host.currentDirectory(path.drive, directory);
-    if (abandoned()) return result;
-    if (!had) raiseRunError(DEVICE_UNAVAILABLE);
-    // A backslash, the directory's steps each followed by one (the root's alone).
+    const HostStatus had = host.currentDirectory(path.drive, directory);
+    if (stopped(had)) return result;
+    if (!had.ok()) raiseRunError(DEVICE_UNAVAILABLE);
+    // A backslash, then each of the directory's components followed by one (the root's alone).
     if (host.countsCurrentDirectory()) {
       stored += 1;
       for (const Text& component : directory) stored += static_cast<int>(component.size()) + 1;
@@ -193,7 +183,7 @@ CanonicalName canonicalizeName(const Text& name, ChannelHost& host) {
     for (Text& component : directory) path.components.push_back({std::move(component), {}, true});
   }
 
-  // A name that ends in a separator names a folder, never a file.
+  // A name that ends in a separator names a directory, never a file.
   path.endsInSeparator = !rest.empty() && isSeparator(rest.back());
   PathBuilder builder(path, stored, host.countsCurrentDirectory());
   for (char byte : rest) {

@@ -15,13 +15,13 @@ struct CanonicalName {
   bool isDevice = false;
   DeviceWord device = DeviceWord::KYBD;
   CanonicalPath path;  // when not a device
-  // A critical error that asking for the drive or its directory met: the rules stopped there,
-  // the path is not formed, and the error is the critical-error handler's to take.
+  // The critical error that stopped a query of the drive or of its current directory, if any:
+  // the path is then not formed, and the caller passes the error to the critical-error handler.
   HostStatus driveQuery;
 };
 
-// Checks a name by the channel's name rules and forms its full path. Raises 52 for the empty
-// name, 64 for a name the rules refuse, 68 for a drive that is not there.
+// Checks a name against the channel's name rules and forms its full path. Raises 52 for the
+// empty name, 64 for a name the rules refuse, 68 for a drive that does not exist.
 CanonicalName canonicalizeName(const Text& name, ChannelHost& host);
 
 }  // namespace korvalix

@@ -5,15 +5,15 @@
 
 namespace korvalix {
 
-// A write inside a file that failed or was cut short may have changed part of the bytes it was
-// replacing: a device can take some of them and still report a failure. Given what those bytes
-// were and what the file holds there now, hands each run that no longer holds what it held to
-// putBack(offset within the bytes, the bytes it held), in order. Where the file could not be
-// read back (now is not as long), all of it is one run.
-template <typename PutBack>
-void putBackChangedRuns(std::string_view before, std::string_view now, PutBack putBack) {
+// A write inside a file that failed or was cut short may have changed some of the bytes it was
+// replacing: a device can take some of them and still report a failure. Given the bytes before
+// the write and the bytes the file now holds there, calls restore(offset within the bytes, the
+// bytes before) for each run that changed, in order. When the file could not be read back (now
+// is shorter), the whole of before is one run.
+template <typename Restore>
+void forEachChangedRun(std::string_view before, std::string_view now, Restore restore) {
   if (now.size() != before.size()) {
-    if (!before.empty()) putBack(std::size_t{0}, before);
+    if (!before.empty()) restore(std::size_t{0}, before);
     return;
   }
   std::size_t at = 0;
@@ -24,7 +24,7 @@ void putBackChangedRuns(std::string_view before, std::string_view now, PutBack p
     }
     std::size_t end = at;
     while (end < before.size() && before[end] != now[end]) ++end;
-    putBack(at, before.substr(at, end - at));
+    restore(at, before.substr(at, end - at));
     at = end;
   }
 }

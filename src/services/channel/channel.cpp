@@ -54,8 +54,8 @@ BinaryChannel* ChannelService::channel(int number) const {
   return nullptr;
 }
 
-// The record for a channel that the host has just opened. When no memory can be had for it,
-// the handle is let go of and 7 raised: no channel is made.
+// Adds the record of a channel that the host has just opened. When there is no memory for it,
+// closes the handle and raises 7: no channel is made.
 BinaryChannel& ChannelService::addRecord(int number, HostHandle handle) {
   Record* record = new (std::nothrow) Record;
   if (record == nullptr) {
@@ -85,19 +85,18 @@ void ChannelService::checkNumberFree(int number) const {
 }
 
 // Whether the system's extended error is a sharing or lock violation; before DOS 3.0 there is
-// no extended error to ask.
+// no extended error to ask for.
 bool ChannelService::sharingOrLockViolation() {
   if (dosMajor_ < 3) return false;
   const std::uint8_t extended = host_.extendedError();
   return extended == EXTENDED_SHARING_VIOLATION || extended == EXTENDED_LOCK_VIOLATION;
 }
 
-// The critical-error handler: the call that met the error is abandoned, the handle or channel
-// that was being let go of is let go of, and the operation ends with the RunError of the table.
-// The host never asks the user whether to retry.
-// A handle or channel that was being closed when the error came is let go of already: the
-// host's close lets go of the handle whatever it reports, and a channel's number is freed
-// before its handle is closed.
+// The critical-error handler: the call that met the error is abandoned, and the operation ends
+// with the RunError of the table; the host never asks the user whether to retry. A handle or
+// channel that was being closed when the error came is closed already: the host's close
+// releases the handle whatever it returns, and a channel's number is freed before its handle is
+// closed.
 void ChannelService::criticalErrorHandler(const HostStatus& status) {
   if (status.code == CRITICAL_WRITE_PROTECT) host_.resetDisks();
   const bool sharing = sharingOrLockViolation();
@@ -114,9 +113,9 @@ void ChannelService::raiseAccessDenied(const HostDetail& detail) {
   raiseRunError(sharingOrLockViolation() ? PERMISSION_DENIED : PATH_FILE_ACCESS_ERROR, detail);
 }
 
-// The steps that both opens begin with: the number, the system's version for an open that asks
-// for an access, the name rules, the number not in use; a device word opens its device here.
-// Gives the full path to open, or nothing when a device was opened.
+// The steps that both opens begin with: the number, the DOS version for an open that requests an
+// access, the name rules, the number not in use; a device word opens its device here. Returns
+// the full path to open, or nothing when a device was opened.
 std::optional<CanonicalPath> ChannelService::beginOpen(int number, const Text& name,
                                                        ChannelMode mode) {
   if (!validNumber(number)) raiseRunError(BAD_FILE_NAME_OR_NUMBER);
@@ -139,55 +138,46 @@ void ChannelService::openForReading(int number, const Text& name) {
   const HostStatus opened = host_.open(*path, HostAccess::Read, handle);
   if (!opened.ok()) {
     checkCritical(opened);
-    switch (opened.code) {
-      case DOS_PATH_NOT_FOUND:
-        raiseRunError(PATH_NOT_FOUND, opened.hostDetail);
-      case DOS_NO_HANDLE_LEFT:
-        raiseRunError(TOO_MANY_FILES, opened.hostDetail);
-      case DOS_ACCESS_DENIED:
-        raiseAccessDenied(opened.hostDetail);
-      default:
-        raiseRunError(FILE_NOT_FOUND, opened.hostDetail);
-    }
+    raiseOpenFailure(opened, FILE_NOT_FOUND);
   }
   makeChannel(number, handle, ChannelMode::Reading, GrantedAccess::ReadOnly);
 }
 
-// The open in byte mode: up the access ladder; a missing file is created empty, unless the
-// caller refuses that, and the ladder climbed once more.
+// The open in byte mode, with the first access the system allows. A missing file is created
+// empty, unless the caller refuses that, and opened again.
 void ChannelService::openForUpdate(int number, const Text& name, MissingFile missing) {
   const std::optional<CanonicalPath> path = beginOpen(number, name, ChannelMode::Byte);
   if (!path) return;
   HostHandle handle = NO_HOST_HANDLE;
   GrantedAccess granted = GrantedAccess::ReadWrite;
-  HostStatus opened = climbAccessLadder(*path, handle, granted);
+  HostStatus opened = openWithFallbackAccess(*path, handle, granted);
   if (opened.failedWith(DOS_FILE_NOT_FOUND) && missing == MissingFile::Create) {
     createEmpty(*path);
-    opened = climbAccessLadder(*path, handle, granted);
+    opened = openWithFallbackAccess(*path, handle, granted);
     if (!opened.ok()) {
       raiseRunError(opened.code == DOS_FILE_NOT_FOUND ? FILE_NOT_FOUND : PATH_FILE_ACCESS_ERROR,
                     opened.hostDetail);
     }
   }
-  if (!opened.ok()) raiseUpdateOpenFailure(opened);
+  if (!opened.ok()) raiseOpenFailure(opened, PATH_FILE_ACCESS_ERROR);
   makeChannel(number, handle, ChannelMode::Byte, granted);
 }
 
-// Read-write, else write-only, else read-only: the first access the system allows. Denied all
-// the way, the access-denied rule; any other failure is handed back.
-HostStatus ChannelService::climbAccessLadder(const CanonicalPath& path, HostHandle& handle,
-                                             GrantedAccess& granted) {
+// Read-write, else write-only, else read-only: the first access the system allows. When every
+// access is denied, raises by the access-denied rule; returns any other failure.
+HostStatus ChannelService::openWithFallbackAccess(const CanonicalPath& path, HostHandle& handle,
+                                                  GrantedAccess& granted) {
   constexpr struct {
     HostAccess access;
     GrantedAccess granted;
-  } ACCESS_LADDER[] = {{HostAccess::ReadWrite, GrantedAccess::ReadWrite},
-                       {HostAccess::Write, GrantedAccess::WriteOnly},
-                       {HostAccess::Read, GrantedAccess::ReadOnly}};
+  } ACCESS_ORDER[] = {{HostAccess::ReadWrite, GrantedAccess::ReadWrite},
+                      {HostAccess::Write, GrantedAccess::WriteOnly},
+                      {HostAccess::Read, GrantedAccess::ReadOnly}};
   HostStatus opened;
-  for (const auto& rung : ACCESS_LADDER) {
-    opened = host_.open(path, rung.access, handle);
+  for (const auto& attempt : ACCESS_ORDER) {
+    opened = host_.open(path, attempt.access, handle);
     if (opened.ok()) {
-      granted = rung.granted;
+      granted = attempt.granted;
       return opened;
     }
     checkCritical(opened);
@@ -196,7 +186,24 @@ HostStatus ChannelService::climbAccessLadder(const CanonicalPath& path, HostHand
   raiseAccessDenied(opened.hostDetail);
 }
 
-// The file is made, empty, and its new handle closed at once.
+// The DOS error of a failed open: 02h is 53, 03h is 76, 04h is 67, 05h goes by the access-denied
+// rule, and any other code raises `otherwise`.
+void ChannelService::raiseOpenFailure(const HostStatus& opened, MessageCode otherwise) {
+  switch (opened.code) {
+    case DOS_FILE_NOT_FOUND:
+      raiseRunError(FILE_NOT_FOUND, opened.hostDetail);
+    case DOS_PATH_NOT_FOUND:
+      raiseRunError(PATH_NOT_FOUND, opened.hostDetail);
+    case DOS_NO_HANDLE_LEFT:
+      raiseRunError(TOO_MANY_FILES, opened.hostDetail);
+    case DOS_ACCESS_DENIED:
+      raiseAccessDenied(opened.hostDetail);
+    default:
+      raiseRunError(otherwise, opened.hostDetail);
+  }
+}
+
+// Creates the file, empty, and closes its new handle at once.
 void ChannelService::createEmpty(const CanonicalPath& path) {
   HostHandle fresh = NO_HOST_HANDLE;
   const HostStatus made = host_.create(path, fresh);
@@ -210,19 +217,6 @@ void ChannelService::createEmpty(const CanonicalPath& path) {
     raiseRunError(PATH_FILE_ACCESS_ERROR, made.hostDetail);
   }
   checkCritical(host_.close(fresh));
-}
-
-void ChannelService::raiseUpdateOpenFailure(const HostStatus& opened) {
-  switch (opened.code) {
-    case DOS_FILE_NOT_FOUND:  // and the caller refuses to create it
-      raiseRunError(FILE_NOT_FOUND, opened.hostDetail);
-    case DOS_PATH_NOT_FOUND:
-      raiseRunError(PATH_NOT_FOUND, opened.hostDetail);
-    case DOS_NO_HANDLE_LEFT:
-      raiseRunError(TOO_MANY_FILES, opened.hostDetail);
-    default:
-      raiseRunError(PATH_FILE_ACCESS_ERROR, opened.hostDetail);
-  }
 }
 
 void ChannelService::openDevice(int number, DeviceWord device, ChannelMode mode) {
@@ -257,8 +251,8 @@ void ChannelService::openDevice(int number, DeviceWord device, ChannelMode mode)
   }
 }
 
-// The record is made, then the handle taken stock of; a character device is switched to raw
-// transfer. When that fails the handle is let go of and no channel is made.
+// Adds the record, then reads the handle's device information; a character device is switched
+// to raw transfer. When either fails, the handle is closed and no channel is made.
 BinaryChannel& ChannelService::makeChannel(int number, HostHandle handle, ChannelMode mode,
                                            GrantedAccess granted) {
   BinaryChannel& channel = addRecord(number, handle);
@@ -279,7 +273,7 @@ BinaryChannel& ChannelService::makeChannel(int number, HostHandle handle, Channe
   return channel;
 }
 
-BinaryChannel& ChannelService::transferChannel(int number, std::int32_t position) {
+BinaryChannel& ChannelService::channelForTransfer(int number, std::int32_t position) {
   if (position < 1) raiseRunError(BAD_RECORD_NUMBER);
   BinaryChannel* open = channel(number);
   if (open == nullptr) raiseRunError(BAD_FILE_NAME_OR_NUMBER);
@@ -287,8 +281,8 @@ BinaryChannel& ChannelService::transferChannel(int number, std::int32_t position
   return *open;
 }
 
-// Moves the host's file pointer to the position unless it stands there already; a character
-// device is never positioned. Then one transfer; a failure ends the operation with its RunError.
+// Moves the host's file pointer to the position unless it is there already; a character device
+// is never positioned. Then one transfer; a failure ends the operation with its RunError.
 template <typename Transfer>
 std::size_t ChannelService::transfer(BinaryChannel& channel, std::int32_t position,
                                      std::size_t count, Transfer move) {
@@ -317,7 +311,7 @@ std::size_t ChannelService::transfer(BinaryChannel& channel, std::int32_t positi
 }
 
 void ChannelService::readAt(int number, std::int32_t position, Text& text) {
-  BinaryChannel& channel = transferChannel(number, position);
+  BinaryChannel& channel = channelForTransfer(number, position);
   if (text.empty()) return;
   const std::size_t moved = transfer(channel, position, text.size(), [&](std::size_t& count) {
     return host_.read(channel.handle, text.data(), text.size(), count);
@@ -327,7 +321,7 @@ void ChannelService::readAt(int number, std::int32_t position, Text& text) {
 }
 
 void ChannelService::writeAt(int number, std::int32_t position, const Text& text) {
-  BinaryChannel& channel = transferChannel(number, position);
+  BinaryChannel& channel = channelForTransfer(number, position);
   if (text.empty()) return;
   const std::size_t moved = transfer(channel, position, text.size(), [&](std::size_t& count) {
     return host_.write(channel.handle, text.data(), text.size(), count);
@@ -338,8 +332,8 @@ void ChannelService::writeAt(int number, std::int32_t position, const Text& text
   if (!complete) closeAfterShortWrite(channel);
 }
 
-// A short write closes the channel, its close's result not looked at, and then raises 61 (57 on
-// a character device). What the host did write stays written.
+// A short write closes the channel, ignoring the close's result, and then raises 61 (57 on a
+// character device). What the host did write stays written.
 void ChannelService::closeAfterShortWrite(BinaryChannel& channel) {
   const int number = channel.number;
   const bool charDevice = channel.isCharDevice;

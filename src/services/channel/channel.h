@@ -5,6 +5,7 @@
 
 #include "services/channel/canonical_name.h"
 #include "services/channel/channel_host.h"
+#include "services/run_error.h"
 #include "services/text.h"
 
 namespace korvalix {
@@ -29,13 +30,13 @@ struct BinaryChannel {
 enum class MissingFile : std::uint8_t { Create, Refuse };
 
 // The numbered file channels of the run. Every failure is raised as a RunError. A channel's
-// record is made when it opens and let go of when it closes, so the registry takes no room
+// record is allocated when it opens and freed when it closes, so the registry takes no memory
 // while nothing is open.
 class ChannelService {
  public:
   ChannelService(ChannelHost& host, int dosMajorVersion)
       : host_(host), dosMajor_(dosMajorVersion) {}
-  // The records go; the end has closed the channels by then.
+  // Frees the records; the program's end has closed the channels by then.
   ~ChannelService();
   ChannelService(const ChannelService&) = delete;
   ChannelService& operator=(const ChannelService&) = delete;
@@ -54,13 +55,13 @@ class ChannelService {
   struct Record;
 
   std::optional<CanonicalPath> beginOpen(int number, const Text& name, ChannelMode mode);
-  BinaryChannel& transferChannel(int number, std::int32_t position);
+  BinaryChannel& channelForTransfer(int number, std::int32_t position);
   void checkNumberFree(int number) const;
   void openDevice(int number, DeviceWord device, ChannelMode mode);
-  HostStatus climbAccessLadder(const CanonicalPath& path, HostHandle& handle,
-                               GrantedAccess& granted);
+  HostStatus openWithFallbackAccess(const CanonicalPath& path, HostHandle& handle,
+                                    GrantedAccess& granted);
+  [[noreturn]] void raiseOpenFailure(const HostStatus& opened, MessageCode otherwise);
   void createEmpty(const CanonicalPath& path);
-  [[noreturn]] void raiseUpdateOpenFailure(const HostStatus& opened);
   BinaryChannel& makeChannel(int number, HostHandle handle, ChannelMode mode,
                              GrantedAccess granted);
   BinaryChannel& addRecord(int number, HostHandle handle);

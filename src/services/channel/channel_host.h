@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "services/channel/canonical_path.h"
@@ -16,6 +17,7 @@ inline constexpr std::uint8_t DOS_FILE_NOT_FOUND = 0x02;
 inline constexpr std::uint8_t DOS_PATH_NOT_FOUND = 0x03;
 inline constexpr std::uint8_t DOS_NO_HANDLE_LEFT = 0x04;
 inline constexpr std::uint8_t DOS_ACCESS_DENIED = 0x05;
+inline constexpr std::uint8_t DOS_INVALID_DRIVE = 0x0F;
 
 // Extended error codes (function 59h) that the rules look at.
 inline constexpr std::uint8_t EXTENDED_SHARING_VIOLATION = 0x20;
@@ -31,15 +33,18 @@ inline constexpr std::uint8_t CRITICAL_OUT_OF_PAPER = 0x09;
 inline constexpr std::uint8_t CRITICAL_WRITE_FAULT = 0x0A;
 inline constexpr std::uint8_t CRITICAL_GENERAL_FAILURE = 0x0C;
 
-// The outcome of one host call: done, failed with a DOS error code, or stopped by a critical
-// error (which DOS would have taken to the critical-error handler).
+// Drive numbers count from 1 (A:). C: is the one drive of a host that has no drives of its own.
+inline constexpr int DRIVE_C = 3;
+
+// The result of one host call: done, failed with a DOS error code, or stopped by a critical
+// error (which DOS would have passed to the critical-error handler).
 struct HostStatus {
   enum class Kind : std::uint8_t { Done, Failed, Critical };
 
   Kind kind = Kind::Done;
   std::uint8_t code = 0;      // the DOS error code, or the critical error code
-  bool onCharDevice = false;  // a critical error met on a character device, not a disk
-  HostDetail hostDetail;      // the host's own words, for debugging
+  bool onCharDevice = false;  // a critical error on a character device, not a disk
+  HostDetail hostDetail;      // the host's own error text, for debugging
 
   static HostStatus done() { return {}; }
   static HostStatus failed(std::uint8_t dosCode, HostDetail detail = {}) {
@@ -56,64 +61,105 @@ struct HostStatus {
 };
 
 using HostHandle = std::intptr_t;
-// No handle: what create hands back for a file that turned out to be there already.
+// No handle: what create returns for a file that already exists.
 inline constexpr HostHandle NO_HOST_HANDLE = -1;
 
 enum class HostAccess : std::uint8_t { Read, Write, ReadWrite };
 
-// What function 44h, subfunction 00h, tells of a handle.
+// What function 44h, subfunction 00h, reports about a handle.
 struct DeviceInfo {
   bool isCharDevice = false;
   bool isConsoleOutput = false;
 };
 
-// What the file channel needs of its host: the DOS drive and handle services as operations.
+// What the file channel needs from its host: DOS's drive and handle services, one operation
+// each. Every host implements the handle services; the other operations have defaults that fit
+// a host with one drive, C:, whose current directory is its root, whose handles are all disk
+// files, with no serial ports and nothing to do after a critical error.
 class ChannelHost {
  public:
   virtual ~ChannelHost() = default;
 
-  // Drives. Numbers count from 1 (A:). currentDirectory gives the drive's current directory
-  // as components below its root, as the host names them; false when it cannot be had.
-  virtual int currentDrive() = 0;
-  virtual bool driveExists(int drive) = 0;
-  virtual bool currentDirectory(int drive, std::vector<Text>& components) = 0;
-  // How the last of those three queries came out: done, or abandoned by a critical error (a
-  // drive that is not ready), whose answer is not to be gone by. Only DOS's drives meet one.
-  virtual HostStatus lastDriveQuery() { return HostStatus::done(); }
-  // Whether a drive's current directory counts toward the longest path: it does where the host
-  // is handed the full path as it stands (DOS); a host that finds the path step by step names
-  // its own folders at any length, and only what the name adds counts there.
-  virtual bool countsCurrentDirectory() const { return false; }
-
   // Handle services. open and create take the full path that the name rules formed, as DOS's
-  // functions 3Dh and 3Ch do; a host finds it in its own file system as it must. open never
-  // creates and never blocks; create makes a new empty file and never truncates one that is
-  // there; close lets go of the handle whatever it reports.
+  // functions 3Dh and 3Ch do; the host finds it in its own file system. open never creates a
+  // file and never blocks; create makes a new empty file and never truncates an existing one;
+  // close releases the handle whatever it returns.
   virtual HostStatus open(const CanonicalPath& path, HostAccess access, HostHandle& handle) = 0;
   virtual HostStatus create(const CanonicalPath& path, HostHandle& handle) = 0;
   virtual HostStatus close(HostHandle handle) = 0;
   virtual HostStatus seek(HostHandle handle, std::uint32_t offset) = 0;
-  // read and write move up to count bytes; moved says how many they did. A write inside the
-  // file that the system cuts short, or that fails, has the bytes it was replacing read back and
-  // those it changed put back, where the system lets it, so that a site is never left half
-  // rewritten. (The DOS host hands DOS each transfer as one call, and keeps what DOS wrote.)
+  // read and write move up to count bytes and set moved to the number moved. When the system
+  // cuts a write inside the file short, or fails it, the host reads back the bytes the write was
+  // replacing and restores those it changed, where the system allows, so that a site is never
+  // left half rewritten. (The DOS host makes each transfer one DOS call and keeps what DOS
+  // wrote.)
   virtual HostStatus read(HostHandle handle, char* bytes, std::size_t count,
                           std::size_t& moved) = 0;
   virtual HostStatus write(HostHandle handle, const char* bytes, std::size_t count,
                            std::size_t& moved) = 0;
-  virtual HostStatus deviceInfo(HostHandle handle, DeviceInfo& info) = 0;
-  virtual HostStatus setRawTransfer(HostHandle handle) = 0;
   // The extended error of the last failed call (function 59h).
   virtual std::uint8_t extendedError() = 0;
-  // Writes out what the host holds for the disks (function 0Dh).
-  virtual void resetDisks() = 0;
-  // After the critical-error handler has taken an error and asked for the extended error: what
-  // the host needs to be sound again (on DOS a call of function 30h, and the close of a handle
-  // whose close the error abandoned). Most hosts need nothing.
-  virtual void settleAfterCriticalError() {}
 
-  // The serial ports of the device words COM1: and COM2: (port 1 or 2), opened without blocking.
-  virtual HostStatus openSerialPort(int port, HostHandle& handle) = 0;
+  // Function 44h, subfunction 00h. By default every handle is a disk file.
+  virtual HostStatus deviceInfo(HostHandle handle, DeviceInfo& info) {
+    (void)handle;
+    info = DeviceInfo{};
+    return HostStatus::done();
+  }
+  // Switches a character device to raw transfer (function 44h, subfunction 01h). By default
+  // every transfer is raw already.
+  virtual HostStatus setRawTransfer(HostHandle handle) {
+    (void)handle;
+    return HostStatus::done();
+  }
+  // Opens the serial port of the device word COM1: or COM2: (port 1 or 2) without blocking. By
+  // default there is no serial port.
+  virtual HostStatus openSerialPort(int port, HostHandle& handle) {
+    (void)port;
+    (void)handle;
+    return HostStatus::failed(DOS_PATH_NOT_FOUND, "no serial port");
+  }
+
+  // Drives: the current drive (function 19h), whether a drive exists (function 36h), and a
+  // drive's current directory as components below its root, as the host names them (function
+  // 47h). Each fails when the host has no answer, or stops with a critical error (a drive that
+  // is not ready).
+  virtual HostStatus currentDrive(int& drive) {
+    drive = DRIVE_C;
+    return HostStatus::done();
+  }
+  virtual HostStatus checkDrive(int drive) {
+    return drive == DRIVE_C ? HostStatus::done() : HostStatus::failed(DOS_INVALID_DRIVE);
+  }
+  virtual HostStatus currentDirectory(int drive, std::vector<Text>& components) {
+    components.clear();
+    return drive == DRIVE_C ? HostStatus::done() : HostStatus::failed(DOS_INVALID_DRIVE);
+  }
+  // Whether a drive's current directory counts toward the longest path. It does where open and
+  // create hand the full path to the system as it stands, as DOS's do; a host that resolves the
+  // path one component at a time names its own directories at any length, and only what the
+  // name adds counts there.
+  virtual bool countsCurrentDirectory() const { return true; }
+
+  // Steps of the critical-error handler. resetDisks writes out what the host holds for the
+  // disks (function 0Dh). settleAfterCriticalError runs once the handler has asked for the
+  // extended error: what the host needs to be usable again (on DOS a call of function 30h, and
+  // the close of a handle whose close the error stopped).
+  virtual void resetDisks() {}
+  virtual void settleAfterCriticalError() {}
 };
+
+// The components of a path divided by separator, empty ones skipped: how a host's
+// currentDirectory splits the directory that its system names.
+inline std::vector<Text> splitPath(std::string_view path, char separator) {
+  std::vector<Text> components;
+  while (!path.empty()) {
+    const std::size_t at = path.find(separator);
+    if (at != 0) components.emplace_back(path.substr(0, at));
+    if (at == std::string_view::npos) break;
+    path.remove_prefix(at + 1);
+  }
+  return components;
+}
 
 }  // namespace korvalix

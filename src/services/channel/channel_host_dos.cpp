@@ -1,5 +1,7 @@
 #include "services/channel/channel_host_dos.h"
 
+#include <string_view>
+
 #include "dos/interrupts_dos.h"
 #include "services/channel/canonical_path.h"
 
@@ -14,10 +16,11 @@ constexpr std::size_t DIRECTORY_BUFFER = 64;
 constexpr std::size_t PATH_BUFFER = PATH_MAX_STORED + 1;
 constexpr std::uint8_t CHARACTER_DEVICE_ATTRIBUTE = 0x80;
 
-// What a DOS call came to: done, failed with the DOS error code in AL, or abandoned by a
-// critical error. The error counts as one on a character device when DOS said it was no disk
-// error (AH bit 7) and the device header's attribute word has bit 7 of its low byte clear.
-HostStatus statusOf(const dos::DosCall& call, const dos::Registers& registers) {
+// The result of a DOS call: done, failed with the DOS error code in AL, or stopped by a
+// critical error. The error counts as one on a character device when DOS said it was not a
+// disk error (AH bit 7) and the device header's attribute word has bit 7 of its low byte clear.
+HostStatus dosStatus(dos::Registers& registers) {
+  const dos::DosCall call = dos::callDos(registers);
   if (call.critical) {
     const bool charDevice =
         (call.deviceFlags & 0x80) != 0 && (call.deviceAttribute & CHARACTER_DEVICE_ATTRIBUTE) == 0;
@@ -27,9 +30,39 @@ HostStatus statusOf(const dos::DosCall& call, const dos::Registers& registers) {
   return HostStatus::done();
 }
 
-HostStatus dosStatus(dos::Registers& registers) {
-  const dos::DosCall call = dos::callDos(registers);
-  return statusOf(call, registers);
+// A handle call: BX the handle, and AX, CX and DX as given.
+HostStatus handleCall(std::uint16_t ax, HostHandle handle, std::uint16_t cx = 0,
+                      std::uint16_t dx = 0) {
+  dos::Registers registers;
+  registers.ax = ax;
+  registers.bx = static_cast<std::uint16_t>(handle);
+  registers.cx = cx;
+  registers.dx = dx;
+  return dosStatus(registers);
+}
+
+// Function 3Dh (open, AL the access) or 3Ch (create, CX = 0: normal attributes) of a name in
+// DS:DX; the new handle comes back in AX.
+HostStatus openNamed(std::uint16_t ax, const char* name, HostHandle& handle) {
+  dos::Registers registers;
+  registers.ax = ax;
+  registers.dx = dos::offsetOf(name);
+  const HostStatus status = dosStatus(registers);
+  if (status.ok()) handle = registers.ax;
+  return status;
+}
+
+// Function 3Fh (read) or 40h (write) of up to FFFFh bytes at DS:DX; AX is how many moved.
+HostStatus transfer(std::uint8_t function, HostHandle handle, const char* bytes, std::size_t count,
+                    std::size_t& moved) {
+  dos::Registers registers;
+  registers.ax = dos::word(function, 0);
+  registers.bx = static_cast<std::uint16_t>(handle);
+  registers.cx = static_cast<std::uint16_t>(count > 0xFFFF ? 0xFFFF : count);
+  registers.dx = dos::offsetOf(bytes);
+  const HostStatus status = dosStatus(registers);
+  moved = status.ok() ? registers.ax : 0;
+  return status;
 }
 
 // The path as DOS takes it in DS:DX: the full path, then a NUL.
@@ -48,57 +81,39 @@ struct PathText {
 
 }  // namespace
 
-// A drive query that a critical error abandoned answers nothing; the error is the channel's
-// critical-error handler's to take, which settles DOS. Of the three functions only 47h tells
-// anything by the carry flag; 19h and 36h are looked at for a critical error alone.
-HostStatus DosChannelHost::queryDrive(dos::Registers& registers) {
-  const HostStatus status = dosStatus(registers);
-  driveQuery_ = status.isCritical() ? status : HostStatus::done();
-  return status;
-}
-
-int DosChannelHost::currentDrive() {
+// Of the three drive functions only 47h reports a failure by the carry flag; 19h and 36h are
+// checked for a critical error alone. The critical error is for the channel's critical-error
+// handler to take, which settles DOS.
+HostStatus DosChannelHost::currentDrive(int& drive) {
   dos::Registers registers;
   registers.ax = 0x1900;
-  if (queryDrive(registers).isCritical()) return 0;
-  return registers.al() + 1;
+  const HostStatus status = dosStatus(registers);
+  if (status.isCritical()) return status;
+  drive = registers.al() + 1;
+  return HostStatus::done();
 }
 
-bool DosChannelHost::driveExists(int drive) {
+HostStatus DosChannelHost::checkDrive(int drive) {
   dos::Registers registers;
   registers.ax = 0x3600;
   registers.dx = static_cast<std::uint16_t>(drive);
-  if (queryDrive(registers).isCritical()) return false;
-  return registers.ax != NO_SUCH_DRIVE;
+  const HostStatus status = dosStatus(registers);
+  if (status.isCritical()) return status;
+  if (registers.ax == NO_SUCH_DRIVE) return HostStatus::failed(DOS_INVALID_DRIVE);
+  return HostStatus::done();
 }
 
-bool DosChannelHost::currentDirectory(int drive, std::vector<Text>& components) {
+HostStatus DosChannelHost::currentDirectory(int drive, std::vector<Text>& components) {
   char directory[DIRECTORY_BUFFER] = {};
   dos::Registers registers;
   registers.ax = 0x4700;
   registers.dx = static_cast<std::uint16_t>(drive);
   registers.si = dos::offsetOf(directory);
-  if (!queryDrive(registers).ok()) return false;
-  components.clear();
-  Text component;
-  for (std::size_t at = 0; at < DIRECTORY_BUFFER && directory[at] != '\0'; ++at) {
-    if (directory[at] == '\\') {
-      components.push_back(component);
-      component.clear();
-    } else {
-      component += directory[at];
-    }
-  }
-  if (!component.empty()) components.push_back(component);
-  return true;
-}
-
-HostStatus DosChannelHost::openNamed(const char* name, std::uint8_t access, HostHandle& handle) {
-  dos::Registers registers;
-  registers.ax = dos::word(0x3D, access);
-  registers.dx = dos::offsetOf(name);
   const HostStatus status = dosStatus(registers);
-  if (status.ok()) handle = registers.ax;
+  if (!status.ok()) return status;
+  std::size_t length = 0;
+  while (length < DIRECTORY_BUFFER && directory[length] != '\0') ++length;
+  components = splitPath(std::string_view(directory, length), '\\');
   return status;
 }
 
@@ -107,61 +122,33 @@ HostStatus DosChannelHost::open(const CanonicalPath& path, HostAccess access, Ho
   const std::uint8_t mode = access == HostAccess::Read    ? 0x00
                             : access == HostAccess::Write ? 0x01
                                                           : 0x02;
-  return openNamed(name.bytes, mode, handle);
+  return openNamed(dos::word(0x3D, mode), name.bytes, handle);
 }
 
 HostStatus DosChannelHost::create(const CanonicalPath& path, HostHandle& handle) {
   const PathText name(path);
-  dos::Registers registers;
-  registers.ax = 0x3C00;
-  registers.cx = 0;
-  registers.dx = dos::offsetOf(name.bytes);
-  const HostStatus status = dosStatus(registers);
-  if (status.ok()) handle = registers.ax;
-  return status;
+  return openNamed(0x3C00, name.bytes, handle);
 }
 
 HostStatus DosChannelHost::close(HostHandle handle) {
-  dos::Registers registers;
-  registers.ax = 0x3E00;
-  registers.bx = static_cast<std::uint16_t>(handle);
-  const HostStatus status = dosStatus(registers);
+  const HostStatus status = handleCall(0x3E00, handle);
   if (status.isCritical()) unclosedHandle_ = handle;
-  if (handle == informedHandle_) informedHandle_ = -1;
   return status;
 }
 
 HostStatus DosChannelHost::seek(HostHandle handle, std::uint32_t offset) {
-  dos::Registers registers;
-  registers.ax = 0x4200;
-  registers.bx = static_cast<std::uint16_t>(handle);
-  registers.cx = static_cast<std::uint16_t>(offset >> 16);
-  registers.dx = static_cast<std::uint16_t>(offset);
-  return dosStatus(registers);
+  return handleCall(0x4200, handle, static_cast<std::uint16_t>(offset >> 16),
+                    static_cast<std::uint16_t>(offset));
 }
 
 HostStatus DosChannelHost::read(HostHandle handle, char* bytes, std::size_t count,
                                 std::size_t& moved) {
-  dos::Registers registers;
-  registers.ax = 0x3F00;
-  registers.bx = static_cast<std::uint16_t>(handle);
-  registers.cx = static_cast<std::uint16_t>(count > 0xFFFF ? 0xFFFF : count);
-  registers.dx = dos::offsetOf(bytes);
-  const HostStatus status = dosStatus(registers);
-  moved = status.ok() ? registers.ax : 0;
-  return status;
+  return transfer(0x3F, handle, bytes, count, moved);
 }
 
 HostStatus DosChannelHost::write(HostHandle handle, const char* bytes, std::size_t count,
                                  std::size_t& moved) {
-  dos::Registers registers;
-  registers.ax = 0x4000;
-  registers.bx = static_cast<std::uint16_t>(handle);
-  registers.cx = static_cast<std::uint16_t>(count > 0xFFFF ? 0xFFFF : count);
-  registers.dx = dos::offsetOf(bytes);
-  const HostStatus status = dosStatus(registers);
-  moved = status.ok() ? registers.ax : 0;
-  return status;
+  return transfer(0x40, handle, bytes, count, moved);
 }
 
 HostStatus DosChannelHost::deviceInfo(HostHandle handle, DeviceInfo& info) {
@@ -170,25 +157,17 @@ HostStatus DosChannelHost::deviceInfo(HostHandle handle, DeviceInfo& info) {
   registers.bx = static_cast<std::uint16_t>(handle);
   const HostStatus status = dosStatus(registers);
   if (!status.ok()) return status;
-  informedHandle_ = handle;
   deviceInformation_ = registers.dx;
   info.isCharDevice = (registers.dx & dos::DEVICE_CHARACTER) != 0;
   info.isConsoleOutput = (registers.dx & dos::DEVICE_CONSOLE_OUTPUT) != 0;
   return status;
 }
 
-// The device information as function 44h gave it, its high byte cleared and raw transfer set.
+// The device information as function 44h returned it, its high byte cleared and raw transfer
+// set.
 HostStatus DosChannelHost::setRawTransfer(HostHandle handle) {
-  if (handle != informedHandle_) {
-    DeviceInfo info;
-    const HostStatus status = deviceInfo(handle, info);
-    if (!status.ok()) return status;
-  }
-  dos::Registers registers;
-  registers.ax = 0x4401;
-  registers.bx = static_cast<std::uint16_t>(handle);
-  registers.dx = static_cast<std::uint16_t>((deviceInformation_ & 0x00FF) | RAW_TRANSFER);
-  return dosStatus(registers);
+  return handleCall(0x4401, handle, 0,
+                    static_cast<std::uint16_t>((deviceInformation_ & 0x00FF) | RAW_TRANSFER));
 }
 
 std::uint8_t DosChannelHost::extendedError() {
@@ -199,7 +178,7 @@ std::uint8_t DosChannelHost::extendedError() {
   return registers.al();
 }
 
-// A critical error met by the reset itself is ignored at once by the handler (its re-entry
+// A critical error during the reset itself is ignored at once by the handler (its re-entry
 // test), which returns to DOS.
 void DosChannelHost::resetDisks() {
   dos::setDiskResetRunning(true);
@@ -219,9 +198,10 @@ void DosChannelHost::settleAfterCriticalError() {
   if (dos::callDos(registers).critical) dos::settleDos();
 }
 
-// The ports as DOS's own devices, read only: the device word's settings are not applied.
+// The ports as DOS's own devices, read only: the settings after the device word's colon are not
+// applied.
 HostStatus DosChannelHost::openSerialPort(int port, HostHandle& handle) {
-  return openNamed(port == 1 ? "COM1" : "COM2", 0x00, handle);
+  return openNamed(0x3D00, port == 1 ? "COM1" : "COM2", handle);
 }
 
 }  // namespace korvalix

@@ -17,103 +17,88 @@ namespace korvalix {
 
 namespace {
 
-constexpr int DRIVE_C = 3;
-
 constexpr int OPEN_FLAGS = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 int fd(HostHandle handle) { return static_cast<int>(handle); }
 
-// Never a standard descriptor: the target must not take the place of a closed standard handle.
-int openRetrying(const char* path, int flags, mode_t mode = 0) {
+// open(2), retried when a signal interrupts it. The descriptor is never 0, 1 or 2: the target
+// must not take the place of a closed standard stream.
+int openDescriptor(const char* path, int flags, mode_t mode = 0) {
   int result;
   do {
     result = ::open(path, flags, mode);
   } while (result < 0 && errno == EINTR);
-  return liftedAboveStandard(result);
+  return moveAboveStandardDescriptors(result);
 }
 
-bool isStreamNode(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
+bool isFifoOrSocket(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
 
 }  // namespace
 
-// How the host's answers stand for the DOS conditions of the channel's rules.
+// Which DOS condition each errno stands for, and the extended error that goes with it.
 HostStatus PosixChannelHost::failure(int error, Where where) {
   const char* detail = std::strerror(error);
-  extendedError_ = DOS_INVALID_FUNCTION;
+  const auto failed = [&](std::uint8_t code, std::uint8_t extended) {
+    setExtendedError(extended);
+    return HostStatus::failed(code, detail);
+  };
+  const auto critical = [&](std::uint8_t code) {
+    setExtendedError(DOS_INVALID_FUNCTION);
+    return HostStatus::critical(code, false, detail);
+  };
   switch (error) {
     case ENOENT:
-      extendedError_ = where == Where::Folder ? DOS_PATH_NOT_FOUND : DOS_FILE_NOT_FOUND;
-      return HostStatus::failed(extendedError_, detail);
+      return where == Where::Directory ? failed(DOS_PATH_NOT_FOUND, DOS_PATH_NOT_FOUND)
+                                       : failed(DOS_FILE_NOT_FOUND, DOS_FILE_NOT_FOUND);
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      extendedError_ = DOS_PATH_NOT_FOUND;
-      return HostStatus::failed(DOS_PATH_NOT_FOUND, detail);
+      return failed(DOS_PATH_NOT_FOUND, DOS_PATH_NOT_FOUND);
     case EMFILE:
     case ENFILE:
-      extendedError_ = DOS_NO_HANDLE_LEFT;
-      return HostStatus::failed(DOS_NO_HANDLE_LEFT, detail);
+      return failed(DOS_NO_HANDLE_LEFT, DOS_NO_HANDLE_LEFT);
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case EBADF:
-      extendedError_ = DOS_ACCESS_DENIED;
-      return HostStatus::failed(DOS_ACCESS_DENIED, detail);
+      return failed(DOS_ACCESS_DENIED, DOS_ACCESS_DENIED);
     case EBUSY:
     case ETXTBSY:
-      extendedError_ = EXTENDED_SHARING_VIOLATION;
-      return HostStatus::failed(DOS_ACCESS_DENIED, detail);
+      return failed(DOS_ACCESS_DENIED, EXTENDED_SHARING_VIOLATION);
     case EIO:
-      return HostStatus::critical(CRITICAL_GENERAL_FAILURE, false, detail);
+      return critical(CRITICAL_GENERAL_FAILURE);
     case ENXIO:
     case ENODEV:
 #ifdef ENOMEDIUM
     case ENOMEDIUM:
 #endif
-      return HostStatus::critical(CRITICAL_NOT_READY, false, detail);
+      return critical(CRITICAL_NOT_READY);
     default:
-      return HostStatus::failed(DOS_INVALID_FUNCTION, detail);
+      return failed(DOS_INVALID_FUNCTION, DOS_INVALID_FUNCTION);
   }
 }
 
-int PosixChannelHost::currentDrive() { return DRIVE_C; }
-
-bool PosixChannelHost::driveExists(int drive) { return drive == DRIVE_C; }
-
-bool PosixChannelHost::currentDirectory(int drive, std::vector<Text>& components) {
-  if (drive != DRIVE_C) return false;
+// The working directory, which is C:'s current directory.
+HostStatus PosixChannelHost::currentDirectory(int drive, std::vector<Text>& components) {
+  if (drive != DRIVE_C) return HostStatus::failed(DOS_INVALID_DRIVE);
   Text buffer(256, '\0');
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return false;
+    if (errno != ERANGE) return HostStatus::failed(DOS_PATH_NOT_FOUND, std::strerror(errno));
     buffer.resize(buffer.size() * 2);
   }
   buffer.resize(std::strlen(buffer.c_str()));
-  if (buffer.empty() || buffer.front() != '/') return false;  // unreachable, or not a path
-  components.clear();
-  std::string_view rest(buffer);
-  while (!rest.empty()) {
-    const std::size_t slash = rest.find('/');
-    const std::string_view part = rest.substr(0, slash);
-    if (!part.empty()) components.emplace_back(part);
-    if (slash == std::string_view::npos) break;
-    rest.remove_prefix(slash + 1);
+  // Not an absolute path: a working directory that cannot be reached from the root.
+  if (buffer.empty() || buffer.front() != '/') {
+    return HostStatus::failed(DOS_PATH_NOT_FOUND, "the working directory is unreachable");
   }
-  return true;
-}
-
-Text PosixChannelHost::driveRoot(int) { return "/"; }
-
-Text PosixChannelHost::childPath(const Text& directory, const Text& name) {
-  Text path = directory;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
+  components = splitPath(buffer, '/');
+  return HostStatus::done();
 }
 
 HostStatus PosixChannelHost::listDirectory(const Text& path, std::vector<Text>& names) {
   DIR* directory = ::opendir(path.c_str());
-  if (directory == nullptr) return failure(errno, Where::Folder);
+  if (directory == nullptr) return failure(errno, Where::Directory);
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(directory);
@@ -124,14 +109,14 @@ HostStatus PosixChannelHost::listDirectory(const Text& path, std::vector<Text>& 
   }
   const int error = errno;
   ::closedir(directory);
-  if (error != 0) return failure(error, Where::Folder);
+  if (error != 0) return failure(error, Where::Directory);
   return HostStatus::done();
 }
 
 EntryKind PosixChannelHost::entryKind(const Text& path) {
   struct stat node {};
   if (::stat(path.c_str(), &node) != 0) return EntryKind::None;
-  return S_ISDIR(node.st_mode) ? EntryKind::Folder : EntryKind::Other;
+  return S_ISDIR(node.st_mode) ? EntryKind::Directory : EntryKind::Other;
 }
 
 HostStatus PosixChannelHost::openHostPath(const Text& path, HostAccess access, HostHandle& handle) {
@@ -147,18 +132,18 @@ HostStatus PosixChannelHost::openHostPath(const Text& path, HostAccess access, H
       flags |= O_RDWR;
       break;
   }
-  const int opened = openRetrying(path.c_str(), flags);
+  const int opened = openDescriptor(path.c_str(), flags);
   if (opened < 0) {
     const int error = errno;
-    // A FIFO without a reader, or a socket, answers ENXIO: it is no file to patch.
+    // A FIFO without a reader, or a socket, fails with ENXIO: it is not a file to patch.
     struct stat node {};
-    if (error == ENXIO && ::stat(path.c_str(), &node) == 0 && isStreamNode(node.st_mode)) {
+    if (error == ENXIO && ::stat(path.c_str(), &node) == 0 && isFifoOrSocket(node.st_mode)) {
       return failure(EACCES);
     }
     return failure(error);
   }
   struct stat node {};
-  if (::fstat(opened, &node) != 0 || S_ISDIR(node.st_mode) || isStreamNode(node.st_mode)) {
+  if (::fstat(opened, &node) != 0 || S_ISDIR(node.st_mode) || isFifoOrSocket(node.st_mode)) {
     ::close(opened);
     return failure(EACCES);
   }
@@ -167,8 +152,8 @@ HostStatus PosixChannelHost::openHostPath(const Text& path, HostAccess access, H
 }
 
 HostStatus PosixChannelHost::createHostPath(const Text& path, HostHandle& handle) {
-  // Exclusive: a file that is there, or that came meanwhile, is never truncated.
-  const int made = openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | OPEN_FLAGS, 0666);
+  // Exclusive: an existing file, or one created meanwhile, is never truncated.
+  const int made = openDescriptor(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | OPEN_FLAGS, 0666);
   if (made < 0) {
     if (errno != EEXIST) return failure(errno);
     handle = NO_HOST_HANDLE;
@@ -180,7 +165,8 @@ HostStatus PosixChannelHost::createHostPath(const Text& path, HostHandle& handle
 
 HostStatus PosixChannelHost::close(HostHandle handle) {
   if (handle == NO_HOST_HANDLE) return HostStatus::done();
-  // The descriptor is gone whatever close says; EINTR is no failure and is not retried.
+  // The descriptor is closed whatever close returns; EINTR is not a failure and is not
+  // retried.
   if (::close(fd(handle)) != 0 && errno != EINTR) return failure(errno);
   return HostStatus::done();
 }
@@ -198,7 +184,7 @@ HostStatus PosixChannelHost::read(HostHandle handle, char* bytes, std::size_t co
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      if (moved > 0) break;  // what came counts; the rest reads as 00h
+      if (moved > 0) break;  // the bytes read so far count; the rest reads as 00h
       return failure(errno);
     }
     moved += static_cast<std::size_t>(got);
@@ -208,17 +194,18 @@ HostStatus PosixChannelHost::read(HostHandle handle, char* bytes, std::size_t co
 
 namespace {
 
-// The bytes that a write within a regular file is about to replace, so that a write that the
-// system cuts short (a file-size limit inside them, a quota, a copy-on-write file system out of
-// room) or fails (a device that took some of them and then reported an error) can put them back
-// instead of leaving them torn. A write that lengthens the file keeps what it wrote, as DOS does.
-struct Overwritten {
+// The bytes that a write inside a regular file is about to replace, kept so that a write that
+// the system cuts short (a file-size limit, a quota, a copy-on-write file system out of space)
+// or fails (a device that took some of the bytes and then reported an error) can restore them
+// instead of leaving the site half rewritten. A write that extends the file keeps what it
+// wrote, as on DOS.
+struct ReplacedBytes {
   bool known = false;
   off_t offset = 0;
   std::string bytes;
 };
 
-// All the bytes at the offset, or as many as the system gives before it fails.
+// The bytes at the offset: all of them, or as many as the system reads before it fails.
 std::string bytesAt(int descriptor, off_t offset, std::size_t count) {
   std::string bytes(count, '\0');
   std::size_t got = 0;
@@ -233,8 +220,10 @@ std::string bytesAt(int descriptor, off_t offset, std::size_t count) {
   return bytes;
 }
 
-Overwritten overwrittenBy(int descriptor, std::size_t count) {
-  Overwritten old;
+// The bytes that a write of count bytes at the file pointer would replace; not known when the
+// file is not a regular file or the write would extend it.
+ReplacedBytes bytesReplacedBy(int descriptor, std::size_t count) {
+  ReplacedBytes old;
   struct stat node {};
   if (::fstat(descriptor, &node) != 0 || !S_ISREG(node.st_mode)) return old;
   old.offset = ::lseek(descriptor, 0, SEEK_CUR);
@@ -244,11 +233,10 @@ Overwritten overwrittenBy(int descriptor, std::size_t count) {
   return old;
 }
 
-// The site is read back, and what no longer holds the bytes it held is written back, as far as
-// the system lets it.
-void putBack(int descriptor, const Overwritten& old) {
+// Reads the site back and rewrites the runs of bytes that changed, as far as the system allows.
+void restore(int descriptor, const ReplacedBytes& old) {
   const std::string now = bytesAt(descriptor, old.offset, old.bytes.size());
-  putBackChangedRuns(old.bytes, now, [&](std::size_t at, std::string_view run) {
+  forEachChangedRun(old.bytes, now, [&](std::size_t at, std::string_view run) {
     std::size_t put = 0;
     while (put < run.size()) {
       const ssize_t wrote = ::pwrite(descriptor, run.data() + put, run.size() - put,
@@ -264,7 +252,7 @@ void putBack(int descriptor, const Overwritten& old) {
 
 HostStatus PosixChannelHost::write(HostHandle handle, const char* bytes, std::size_t count,
                                    std::size_t& moved) {
-  const Overwritten old = overwrittenBy(fd(handle), count);
+  const ReplacedBytes old = bytesReplacedBy(fd(handle), count);
   HostStatus status = HostStatus::done();
   moved = 0;
   while (moved < count) {
@@ -281,8 +269,8 @@ HostStatus PosixChannelHost::write(HostHandle handle, const char* bytes, std::si
     if (put == 0) break;
     moved += static_cast<std::size_t>(put);
   }
-  // Cut short or failed: what the write changed is put back before it is told.
-  if (moved < count && old.known) putBack(fd(handle), old);
+  // Cut short or failed: the bytes the write changed are restored before it returns.
+  if (moved < count && old.known) restore(fd(handle), old);
   return status;
 }
 
@@ -294,27 +282,17 @@ HostStatus PosixChannelHost::deviceInfo(HostHandle handle, DeviceInfo& info) {
   return HostStatus::done();
 }
 
-// Transfers on POSIX are raw already.
-HostStatus PosixChannelHost::setRawTransfer(HostHandle) { return HostStatus::done(); }
-
-std::uint8_t PosixChannelHost::extendedError() { return extendedError_; }
-
-// Each write goes straight to the host; nothing of ours is held back to be written out.
-void PosixChannelHost::resetDisks() {}
-
 HostStatus PosixChannelHost::openSerialPort(int port, HostHandle& handle) {
 #if defined(__linux__)
   const char* path = port == 1 ? "/dev/ttyS0" : "/dev/ttyS1";
-  const int opened = openRetrying(path, O_RDWR | OPEN_FLAGS);
+  const int opened = openDescriptor(path, O_RDWR | OPEN_FLAGS);
   if (opened >= 0) {
     handle = opened;
     return HostStatus::done();
   }
   return HostStatus::failed(DOS_PATH_NOT_FOUND, std::strerror(errno));
 #else
-  (void)port;
-  (void)handle;
-  return HostStatus::failed(DOS_PATH_NOT_FOUND, "no serial port");
+  return ResolvingChannelHost::openSerialPort(port, handle);
 #endif
 }
 

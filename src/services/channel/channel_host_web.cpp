@@ -11,14 +11,15 @@
 // the order they were dropped.
 extern "C" {
 int pageFolderSize();
-// The file's name, as many characters as fit; gives how many it holds in all.
+// The file's name, as many characters as fit; returns how many it has in all.
 int pageFileName(int file, char32_t* characters, int capacity);
-// Waits, handing the page back its events, for the bytes from the offset on; gives how many
-// came (fewer at the end of the file), or -1 when the page could not read the file.
+// Waits, letting the page handle its events meanwhile, for the bytes from the offset on;
+// returns how many arrived (fewer at the end of the file), or -1 when the page could not read
+// the file.
 int pageReadFile(int file, std::uint32_t offset, char* bytes, int count);
-// Gives how many bytes the page's copy took, or -1.
+// Returns how many bytes the page's copy took, or -1.
 int pageWriteFile(int file, std::uint32_t offset, const char* bytes, int count);
-// A new empty file in the folder; gives its number, or -1.
+// Makes a new empty file in the folder; returns its number, or -1.
 int pageCreateFile(const char32_t* name, int length);
 }
 
@@ -26,11 +27,10 @@ namespace korvalix {
 
 namespace {
 
-constexpr int DRIVE_C = 3;
 constexpr char SEPARATOR = '/';
 constexpr std::string_view ROOT = "/";
-// What stands in a dropped file's name for a character that code page 437 lacks: no name that
-// the program forms holds it, so such a file is never taken for another.
+// What replaces, in a dropped file's name, a character that code page 437 lacks: no name that
+// the program forms contains it, so such a file is never mistaken for another.
 constexpr char NO_SUCH_CHARACTER = '\0';
 
 Text fileName(int file) {
@@ -40,7 +40,7 @@ Text fileName(int file) {
   return pcTextOf(name, NO_SUCH_CHARACTER);
 }
 
-// The file that a path of the folder names: its number, or -1.
+// The file that a path in the root directory names: its number, or -1.
 int fileAt(const Text& path) {
   if (path.size() < 2 || path.front() != SEPARATOR) return -1;
   const Text name = path.substr(1);
@@ -51,7 +51,8 @@ int fileAt(const Text& path) {
   return -1;
 }
 
-bool inTheFolder(const Text& path) {
+// A path of a file in the root directory.
+bool inRoot(const Text& path) {
   return path.size() >= 2 && path.front() == SEPARATOR && path.find(SEPARATOR, 1) == Text::npos;
 }
 
@@ -62,7 +63,7 @@ int countOf(std::size_t count) {
 }  // namespace
 
 HostStatus WebChannelHost::failure(std::uint8_t dosCode, HostDetail detail) {
-  extendedError_ = dosCode;
+  setExtendedError(dosCode);
   return HostStatus::failed(dosCode, detail);
 }
 
@@ -72,25 +73,7 @@ WebChannelHost::OpenFile* WebChannelHost::openFile(HostHandle handle) {
   return found.open ? &found : nullptr;
 }
 
-int WebChannelHost::currentDrive() { return DRIVE_C; }
-
-bool WebChannelHost::driveExists(int drive) { return drive == DRIVE_C; }
-
-bool WebChannelHost::currentDirectory(int drive, std::vector<Text>& components) {
-  components.clear();
-  return drive == DRIVE_C;
-}
-
-Text WebChannelHost::driveRoot(int) { return Text(ROOT); }
-
-Text WebChannelHost::childPath(const Text& directory, const Text& name) {
-  Text path = directory;
-  if (path.empty() || path.back() != SEPARATOR) path += SEPARATOR;
-  path += name;
-  return path;
-}
-
-// The folder has no folders inside it.
+// The root directory has no directories inside it.
 HostStatus WebChannelHost::listDirectory(const Text& path, std::vector<Text>& names) {
   if (path != ROOT) return failure(DOS_PATH_NOT_FOUND, "the page's folder has no folders");
   const int files = pageFolderSize();
@@ -100,7 +83,7 @@ HostStatus WebChannelHost::listDirectory(const Text& path, std::vector<Text>& na
 
 // Every access is granted: the page's copy can always be written.
 HostStatus WebChannelHost::openHostPath(const Text& path, HostAccess, HostHandle& handle) {
-  if (!inTheFolder(path)) return failure(DOS_PATH_NOT_FOUND, "the page's folder has no folders");
+  if (!inRoot(path)) return failure(DOS_PATH_NOT_FOUND, "the page's folder has no folders");
   const int file = fileAt(path);
   if (file < 0) return failure(DOS_FILE_NOT_FOUND, "no such file was dropped");
   const auto free = std::find_if(handles_.begin(), handles_.end(),
@@ -116,9 +99,9 @@ HostStatus WebChannelHost::openHostPath(const Text& path, HostAccess, HostHandle
   return HostStatus::done();
 }
 
-// A file that is there already is opened, not emptied.
+// An existing file is opened, not emptied.
 HostStatus WebChannelHost::createHostPath(const Text& path, HostHandle& handle) {
-  if (!inTheFolder(path)) return failure(DOS_PATH_NOT_FOUND, "the page's folder has no folders");
+  if (!inRoot(path)) return failure(DOS_PATH_NOT_FOUND, "the page's folder has no folders");
   if (fileAt(path) < 0) {
     const std::u32string name = pageTextOf(std::string_view(path).substr(1));
     if (pageCreateFile(name.data(), static_cast<int>(name.size())) < 0) {
@@ -142,45 +125,38 @@ HostStatus WebChannelHost::seek(HostHandle handle, std::uint32_t offset) {
   return HostStatus::done();
 }
 
-HostStatus WebChannelHost::read(HostHandle handle, char* bytes, std::size_t count,
-                                std::size_t& moved) {
+// One transfer at the handle's offset. move(file, offset, count) returns the number of bytes the
+// page moved, or -1, which ends the transfer with pageFailed.
+template <typename Move>
+HostStatus WebChannelHost::transfer(HostHandle handle, std::size_t count, std::size_t& moved,
+                                    const HostStatus& pageFailed, Move move) {
   moved = 0;
   OpenFile* file = openFile(handle);
   if (file == nullptr) return failure(DOS_INVALID_FUNCTION, "no such handle");
-  // The file may have gone from the disk, or changed there, since it was dropped.
-  const int got = pageReadFile(file->file, file->offset, bytes, countOf(count));
-  if (got < 0) return HostStatus::critical(CRITICAL_GENERAL_FAILURE, false, "unreadable file");
+  const int got = move(file->file, file->offset, countOf(count));
+  if (got < 0) return pageFailed;
   file->offset += static_cast<std::uint32_t>(got);
   moved = static_cast<std::size_t>(got);
   return HostStatus::done();
 }
 
+// The file may have been removed from the disk, or changed there, since it was dropped.
+HostStatus WebChannelHost::read(HostHandle handle, char* bytes, std::size_t count,
+                                std::size_t& moved) {
+  return transfer(handle, count, moved,
+                  HostStatus::critical(CRITICAL_GENERAL_FAILURE, false, "unreadable file"),
+                  [&](int file, std::uint32_t offset, int wanted) {
+                    return pageReadFile(file, offset, bytes, wanted);
+                  });
+}
+
 HostStatus WebChannelHost::write(HostHandle handle, const char* bytes, std::size_t count,
                                  std::size_t& moved) {
-  moved = 0;
-  OpenFile* file = openFile(handle);
-  if (file == nullptr) return failure(DOS_INVALID_FUNCTION, "no such handle");
-  const int put = pageWriteFile(file->file, file->offset, bytes, countOf(count));
-  if (put < 0) return HostStatus::critical(CRITICAL_WRITE_FAULT, false, "the page's copy");
-  file->offset += static_cast<std::uint32_t>(put);
-  moved = static_cast<std::size_t>(put);
-  return HostStatus::done();
-}
-
-HostStatus WebChannelHost::deviceInfo(HostHandle handle, DeviceInfo& info) {
-  if (openFile(handle) == nullptr) return failure(DOS_INVALID_FUNCTION, "no such handle");
-  info = DeviceInfo{};
-  return HostStatus::done();
-}
-
-HostStatus WebChannelHost::setRawTransfer(HostHandle) { return HostStatus::done(); }
-
-std::uint8_t WebChannelHost::extendedError() { return extendedError_; }
-
-void WebChannelHost::resetDisks() {}
-
-HostStatus WebChannelHost::openSerialPort(int, HostHandle&) {
-  return failure(DOS_PATH_NOT_FOUND, "the page has no serial port");
+  return transfer(handle, count, moved,
+                  HostStatus::critical(CRITICAL_WRITE_FAULT, false, "the page's copy"),
+                  [&](int file, std::uint32_t offset, int wanted) {
+                    return pageWriteFile(file, offset, bytes, wanted);
+                  });
 }
 
 }  // namespace korvalix

@@ -3,20 +3,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "services/channel/host_path.h"
+#include "services/channel/resolving_channel_host.h"
 
 namespace korvalix {
 
-// The channel's host on the page: one drive, C:, whose one folder, the root and the current
-// directory, holds the files dropped on the page. The page keeps their bytes; what the program
-// writes goes to the page's copy, never to the file that was dropped.
+// The channel's host on the page: one drive, C:, whose root directory, also its current
+// directory, holds the files dropped on the page (the page's folder). The page keeps their
+// bytes; what the program writes goes to the page's copy, never to the file that was dropped.
 class WebChannelHost final : public ResolvingChannelHost {
  public:
-  int currentDrive() override;
-  bool driveExists(int drive) override;
-  bool currentDirectory(int drive, std::vector<Text>& components) override;
-  Text driveRoot(int drive) override;
-  Text childPath(const Text& directory, const Text& name) override;
+  WebChannelHost() : ResolvingChannelHost('/') {}
+
   HostStatus listDirectory(const Text& path, std::vector<Text>& names) override;
   HostStatus openHostPath(const Text& path, HostAccess access, HostHandle& handle) override;
   HostStatus createHostPath(const Text& path, HostHandle& handle) override;
@@ -25,11 +22,6 @@ class WebChannelHost final : public ResolvingChannelHost {
   HostStatus read(HostHandle handle, char* bytes, std::size_t count, std::size_t& moved) override;
   HostStatus write(HostHandle handle, const char* bytes, std::size_t count,
                    std::size_t& moved) override;
-  HostStatus deviceInfo(HostHandle handle, DeviceInfo& info) override;
-  HostStatus setRawTransfer(HostHandle handle) override;
-  std::uint8_t extendedError() override;
-  void resetDisks() override;
-  HostStatus openSerialPort(int port, HostHandle& handle) override;
 
  private:
   struct OpenFile {
@@ -40,9 +32,11 @@ class WebChannelHost final : public ResolvingChannelHost {
 
   OpenFile* openFile(HostHandle handle);
   HostStatus failure(std::uint8_t dosCode, HostDetail detail);
+  template <typename Move>
+  HostStatus transfer(HostHandle handle, std::size_t count, std::size_t& moved,
+                      const HostStatus& pageFailed, Move move);
 
   std::vector<OpenFile> handles_;
-  std::uint8_t extendedError_ = 0;
 };
 
 }  // namespace korvalix

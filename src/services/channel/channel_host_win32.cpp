@@ -18,7 +18,8 @@ namespace {
 
 constexpr int DRIVE_COUNT = 26;
 constexpr std::string_view DEVICE_PREFIX = "\\\\.\\";
-// Beyond this many characters the system takes a drive path only in its literal form.
+// A drive path this long or longer is given to the system in its literal form (\\?\C:\...),
+// which MAX_PATH does not limit.
 constexpr std::size_t PLAIN_PATH_LIMIT = MAX_PATH - 12;
 
 constexpr std::array<std::string_view, 22> RESERVED_NAMES = {
@@ -26,11 +27,11 @@ constexpr std::array<std::string_view, 22> RESERVED_NAMES = {
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 
 // The channel keeps a host's handle as an integer; a Windows handle is a pointer-sized value that
-// is never dereferenced, so the round trip loses nothing.
-HANDLE win(HostHandle handle) {
+// is never dereferenced, so the conversion both ways loses nothing.
+HANDLE systemHandle(HostHandle handle) {
   return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr)
 }
-HostHandle host(HANDLE handle) { return reinterpret_cast<HostHandle>(handle); }
+HostHandle hostHandle(HANDLE handle) { return reinterpret_cast<HostHandle>(handle); }
 
 bool isDrivePath(std::wstring_view path) {
   return path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
@@ -44,6 +45,25 @@ std::wstring widePath(const Text& path) {
 
 std::wstring driveRootOf(int drive) {
   return {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\'};
+}
+
+// A path that the system writes into a buffer: the buffer grows until the path fits. fill(buffer,
+// size) returns the path's length, the length it needs when the buffer is too small, or 0 on
+// failure (then the path is empty). The literal-path prefix \\?\ is removed.
+template <typename Fill>
+std::wstring systemPath(Fill fill) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = fill(path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(length);
+  }
+  if (path.starts_with(L"\\\\?\\")) path.erase(0, 4);
+  return path;
 }
 
 bool isDevicePath(const Text& path) { return path.starts_with(DEVICE_PREFIX); }
@@ -75,11 +95,12 @@ std::uint8_t criticalCodeOf(DWORD error) {
   }
 }
 
-// A serial port waits for its line for ever; with these time-outs each read gives what has come
-// and each write what the port takes at once, so the run goes on as for any other device.
-void answerAtOnceIfSerial(HANDLE handle) {
+// A serial port blocks until its line delivers; with these time-outs each read returns what has
+// arrived and each write what the port takes at once, so the run goes on as for any other
+// device.
+void makeNonBlockingIfSerial(HANDLE handle) {
   COMMTIMEOUTS timeouts{};
-  if (!::GetCommTimeouts(handle, &timeouts)) return;  // no serial port
+  if (!::GetCommTimeouts(handle, &timeouts)) return;  // not a serial port
   timeouts.ReadIntervalTimeout = MAXDWORD;
   timeouts.ReadTotalTimeoutMultiplier = 0;
   timeouts.ReadTotalTimeoutConstant = 0;
@@ -89,26 +110,27 @@ void answerAtOnceIfSerial(HANDLE handle) {
 }
 
 // Moves the file pointer; false when the system refuses.
-bool placeAt(HANDLE handle, std::int64_t offset) {
+bool seekTo(HANDLE handle, std::int64_t offset) {
   LARGE_INTEGER distance{};
   distance.QuadPart = offset;
   return ::SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN) != 0;
 }
 
-// The bytes that a write within a disk file is about to replace, so that a write that the
-// system cuts short inside them, or fails after a device took some of them, can put them back
-// instead of leaving them torn. A write that lengthens the file keeps what it wrote, as DOS does.
-struct Overwritten {
+// The bytes that a write inside a disk file is about to replace, kept so that a write that the
+// system cuts short, or fails after a device took some of the bytes, can restore them instead
+// of leaving the site half rewritten. A write that extends the file keeps what it wrote, as on
+// DOS.
+struct ReplacedBytes {
   bool known = false;
   std::int64_t offset = 0;
   std::string bytes;
 };
 
-// All the bytes at the offset, or as many as the system gives before it fails.
+// The bytes at the offset: all of them, or as many as the system reads before it fails.
 std::string bytesAt(HANDLE handle, std::int64_t offset, std::size_t count) {
   std::string bytes(count, '\0');
   std::size_t got = 0;
-  if (placeAt(handle, offset)) {
+  if (seekTo(handle, offset)) {
     while (got < count) {
       DWORD read = 0;
       if (!::ReadFile(handle, bytes.data() + got, static_cast<DWORD>(count - got), &read,
@@ -123,8 +145,10 @@ std::string bytesAt(HANDLE handle, std::int64_t offset, std::size_t count) {
   return bytes;
 }
 
-Overwritten overwrittenBy(HANDLE handle, std::size_t count) {
-  Overwritten old;
+// The bytes that a write of count bytes at the file pointer would replace; not known when the
+// file is not a disk file or the write would extend it.
+ReplacedBytes bytesReplacedBy(HANDLE handle, std::size_t count) {
+  ReplacedBytes old;
   LARGE_INTEGER size{};
   LARGE_INTEGER here{};
   if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size) ||
@@ -134,18 +158,17 @@ Overwritten overwrittenBy(HANDLE handle, std::size_t count) {
   }
   old.offset = here.QuadPart;
   old.bytes = bytesAt(handle, old.offset, count);
-  // The write goes where the pointer stood; a file opened for writing only is not read.
-  if (!placeAt(handle, old.offset)) return old;
+  // The write goes where the pointer was; a file opened for writing only cannot be read.
+  if (!seekTo(handle, old.offset)) return old;
   old.known = old.bytes.size() == count;
   return old;
 }
 
-// The site is read back, and what no longer holds the bytes it held is written back, as far as
-// the system lets it.
-void putBack(HANDLE handle, const Overwritten& old) {
+// Reads the site back and rewrites the runs of bytes that changed, as far as the system allows.
+void restore(HANDLE handle, const ReplacedBytes& old) {
   const std::string now = bytesAt(handle, old.offset, old.bytes.size());
-  putBackChangedRuns(old.bytes, now, [&](std::size_t at, std::string_view run) {
-    if (!placeAt(handle, old.offset + static_cast<std::int64_t>(at))) return;
+  forEachChangedRun(old.bytes, now, [&](std::size_t at, std::string_view run) {
+    if (!seekTo(handle, old.offset + static_cast<std::int64_t>(at))) return;
     std::size_t put = 0;
     while (put < run.size()) {
       DWORD wrote = 0;
@@ -161,8 +184,8 @@ void putBack(HANDLE handle, const Overwritten& old) {
 
 }  // namespace
 
-// The system's error codes below 90 are DOS's extended errors of the same numbers; those that
-// the channel's rules name keep their meaning, 19 to 31 are the critical errors.
+// The system's error codes below 90 are DOS's extended errors of the same numbers: those that
+// the channel's rules name keep their meaning, and 19 to 31 are the critical errors.
 HostError hostErrorOf(std::uint32_t systemError, bool onCharDevice) {
   const auto failed = [](std::uint8_t code, std::uint8_t extended) {
     return HostError{HostStatus::failed(code), extended};
@@ -208,77 +231,48 @@ Text reservedDeviceOf(const Text& canonicalName) {
 
 HostStatus WindowsChannelHost::failure(std::uint32_t error, bool onCharDevice) {
   HostError mapped = hostErrorOf(error, onCharDevice);
-  extendedError_ = mapped.extended;
+  setExtendedError(mapped.extended);
   char detail[32] = {};
-  // Words cut short are still words: the result is not needed.
+  // A truncated text is still useful: the result is not needed.
   (void)std::snprintf(detail, sizeof detail, "system error %lu", static_cast<unsigned long>(error));
   mapped.status.hostDetail = detail;
   return mapped.status;
 }
 
-int WindowsChannelHost::currentDrive() {
-  std::wstring directory(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        ::GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
-    if (length == 0) return 0;
-    if (length < directory.size()) {
-      directory.resize(length);
-      break;
-    }
-    directory.resize(length);
-  }
-  if (directory.starts_with(L"\\\\?\\")) directory.erase(0, 4);
+HostStatus WindowsChannelHost::currentDrive(int& drive) {
+  const std::wstring directory =
+      systemPath([](wchar_t* buffer, DWORD size) { return ::GetCurrentDirectoryW(size, buffer); });
   // A working directory on a network share (\\server\share) has no drive letter.
-  if (directory.size() < 2 || directory[1] != L':') return 0;
+  if (directory.size() < 2 || directory[1] != L':') return HostStatus::failed(DOS_INVALID_DRIVE);
   const wchar_t letter = directory[0] & ~0x20;
-  if (letter < L'A' || letter > L'Z') return 0;
-  return letter - L'A' + 1;
+  if (letter < L'A' || letter > L'Z') return HostStatus::failed(DOS_INVALID_DRIVE);
+  drive = letter - L'A' + 1;
+  return HostStatus::done();
 }
 
-bool WindowsChannelHost::driveExists(int drive) {
-  if (drive < 1 || drive > DRIVE_COUNT) return false;
-  const UINT type = ::GetDriveTypeW(driveRootOf(drive).c_str());
-  return type != DRIVE_UNKNOWN && type != DRIVE_NO_ROOT_DIR;
+HostStatus WindowsChannelHost::checkDrive(int drive) {
+  if (drive >= 1 && drive <= DRIVE_COUNT) {
+    const UINT type = ::GetDriveTypeW(driveRootOf(drive).c_str());
+    if (type != DRIVE_UNKNOWN && type != DRIVE_NO_ROOT_DIR) return HostStatus::done();
+  }
+  return HostStatus::failed(DOS_INVALID_DRIVE);
 }
 
 // What the system makes of "X:" alone: that drive's current directory.
-bool WindowsChannelHost::currentDirectory(int drive, std::vector<Text>& components) {
-  if (drive < 1 || drive > DRIVE_COUNT) return false;
+HostStatus WindowsChannelHost::currentDirectory(int drive, std::vector<Text>& components) {
+  if (drive < 1 || drive > DRIVE_COUNT) return HostStatus::failed(DOS_INVALID_DRIVE);
   const std::wstring driveOnly{static_cast<wchar_t>(L'A' + drive - 1), L':'};
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = ::GetFullPathNameW(driveOnly.c_str(), static_cast<DWORD>(full.size()),
-                                            full.data(), nullptr);
-    if (length == 0) return false;
-    if (length < full.size()) {
-      full.resize(length);
-      break;
-    }
-    full.resize(length);
+  const std::wstring full = systemPath([&](wchar_t* buffer, DWORD size) {
+    return ::GetFullPathNameW(driveOnly.c_str(), size, buffer, nullptr);
+  });
+  if (!isDrivePath(full) || (full[0] & ~0x20) != driveOnly[0]) {
+    return HostStatus::failed(DOS_PATH_NOT_FOUND);
   }
-  if (full.starts_with(L"\\\\?\\")) full.erase(0, 4);
-  if (!isDrivePath(full) || (full[0] & ~0x20) != driveOnly[0]) return false;
-  components.clear();
-  std::wstring_view rest = std::wstring_view(full).substr(3);
-  while (!rest.empty()) {
-    const std::size_t slash = rest.find(L'\\');
-    const std::wstring_view part = rest.substr(0, slash);
-    if (!part.empty()) components.push_back(utf8FromWide(part));
-    if (slash == std::wstring_view::npos) break;
-    rest.remove_prefix(slash + 1);
-  }
-  return true;
+  components = splitPath(utf8FromWide(std::wstring_view(full).substr(3)), '\\');
+  return HostStatus::done();
 }
 
 Text WindowsChannelHost::driveRoot(int drive) { return utf8FromWide(driveRootOf(drive)); }
-
-Text WindowsChannelHost::childPath(const Text& directory, const Text& name) {
-  Text path = directory;
-  if (path.empty() || path.back() != '\\') path += '\\';
-  path += name;
-  return path;
-}
 
 Text WindowsChannelHost::reservedDevicePath(const Text& canonicalName) {
   const Text device = reservedDeviceOf(canonicalName);
@@ -286,7 +280,8 @@ Text WindowsChannelHost::reservedDevicePath(const Text& canonicalName) {
   return Text(DEVICE_PREFIX) + device;
 }
 
-// Every entry by its own name; the short aliases that the system may make are never asked for.
+// Every entry by its long name; the short 8.3 aliases that the system may create are never
+// asked for.
 HostStatus WindowsChannelHost::listDirectory(const Text& path, std::vector<Text>& names) {
   const std::wstring pattern = widePath(childPath(path, "*"));
   WIN32_FIND_DATAW entry{};
@@ -295,7 +290,7 @@ HostStatus WindowsChannelHost::listDirectory(const Text& path, std::vector<Text>
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) return failure(error);
-    // Nothing matched: an empty root, or no folder at all.
+    // Nothing matched: an empty root, or no directory at all.
     const DWORD attributes = ::GetFileAttributesW(widePath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return HostStatus::done();
@@ -316,7 +311,7 @@ HostStatus WindowsChannelHost::listDirectory(const Text& path, std::vector<Text>
 EntryKind WindowsChannelHost::entryKind(const Text& path) {
   const DWORD attributes = ::GetFileAttributesW(widePath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::None;
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::Other;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Directory : EntryKind::Other;
 }
 
 HostStatus WindowsChannelHost::openHostPath(const Text& path, HostAccess access,
@@ -333,34 +328,34 @@ HostStatus WindowsChannelHost::openHostPath(const Text& path, HostAccess access,
       desired = GENERIC_READ | GENERIC_WRITE;
       break;
   }
-  // Not inherited by any program started later, as a DOS handle opened without inheritance.
+  // Not inherited by programs started later, like a DOS handle opened without inheritance.
   HANDLE opened = ::CreateFileW(widePath(path).c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return failure(::GetLastError(), isDevicePath(path));
-  // A folder or a pipe is no file to patch, and neither is the console: its keys belong to the
-  // dialogue, and its screen is no place for the fix.
+  // A directory or a pipe is not a file to patch, and neither is the console: its keys belong to
+  // the dialogue, and its screen is no place for the fix.
   const DWORD type = ::GetFileType(opened);
   BY_HANDLE_FILE_INFORMATION information{};
-  const bool folder = type == FILE_TYPE_DISK &&
-                      ::GetFileInformationByHandle(opened, &information) &&
-                      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const bool directory = type == FILE_TYPE_DISK &&
+                         ::GetFileInformationByHandle(opened, &information) &&
+                         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   DWORD consoleMode = 0;
   const bool console = type == FILE_TYPE_CHAR && ::GetConsoleMode(opened, &consoleMode);
-  if (type == FILE_TYPE_PIPE || type == FILE_TYPE_UNKNOWN || folder || console) {
+  if (type == FILE_TYPE_PIPE || type == FILE_TYPE_UNKNOWN || directory || console) {
     ::CloseHandle(opened);
     return failure(ERROR_ACCESS_DENIED);
   }
-  if (type == FILE_TYPE_CHAR) answerAtOnceIfSerial(opened);
-  handle = host(opened);
+  if (type == FILE_TYPE_CHAR) makeNonBlockingIfSerial(opened);
+  handle = hostHandle(opened);
   return HostStatus::done();
 }
 
 HostStatus WindowsChannelHost::createHostPath(const Text& path, HostHandle& handle) {
   // The system drops trailing full stops and blanks from a name; its literal long form would
-  // keep them.
+  // keep them, so they are removed here.
   Text name = path;
   while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-  // CREATE_NEW: a file that is there, or that came meanwhile, is never truncated.
+  // CREATE_NEW: an existing file, or one created meanwhile, is never truncated.
   HANDLE made =
       ::CreateFileW(widePath(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -370,38 +365,38 @@ HostStatus WindowsChannelHost::createHostPath(const Text& path, HostHandle& hand
     handle = NO_HOST_HANDLE;
     return HostStatus::done();
   }
-  handle = host(made);
+  handle = hostHandle(made);
   return HostStatus::done();
 }
 
 HostStatus WindowsChannelHost::close(HostHandle handle) {
   if (handle == NO_HOST_HANDLE) return HostStatus::done();
-  if (!::CloseHandle(win(handle))) return failure(::GetLastError());
+  if (!::CloseHandle(systemHandle(handle))) return failure(::GetLastError());
   return HostStatus::done();
 }
 
 HostStatus WindowsChannelHost::seek(HostHandle handle, std::uint32_t offset) {
   LARGE_INTEGER distance{};
   distance.QuadPart = offset;
-  if (!::SetFilePointerEx(win(handle), distance, nullptr, FILE_BEGIN)) {
-    return failure(::GetLastError(), isCharDevice(win(handle)));
+  if (!::SetFilePointerEx(systemHandle(handle), distance, nullptr, FILE_BEGIN)) {
+    return failure(::GetLastError(), isCharDevice(systemHandle(handle)));
   }
   return HostStatus::done();
 }
 
-// ReadFile and WriteFile move the bytes as they are: no line ends are translated and 1Ah ends
-// nothing.
+// ReadFile and WriteFile move the bytes as they are: no line ends are translated, and 1Ah
+// (Ctrl-Z) does not end the file.
 HostStatus WindowsChannelHost::read(HostHandle handle, char* bytes, std::size_t count,
                                     std::size_t& moved) {
   moved = 0;
   while (moved < count) {
     DWORD got = 0;
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(count - moved, MAXDWORD));
-    if (!::ReadFile(win(handle), bytes + moved, wanted, &got, nullptr)) {
+    if (!::ReadFile(systemHandle(handle), bytes + moved, wanted, &got, nullptr)) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) break;
-      if (moved > 0) break;  // what came counts; the rest reads as 00h
-      return failure(error, isCharDevice(win(handle)));
+      if (moved > 0) break;  // the bytes read so far count; the rest reads as 00h
+      return failure(error, isCharDevice(systemHandle(handle)));
     }
     if (got == 0) break;
     moved += got;
@@ -411,46 +406,38 @@ HostStatus WindowsChannelHost::read(HostHandle handle, char* bytes, std::size_t 
 
 HostStatus WindowsChannelHost::write(HostHandle handle, const char* bytes, std::size_t count,
                                      std::size_t& moved) {
-  const Overwritten old = overwrittenBy(win(handle), count);
+  const ReplacedBytes old = bytesReplacedBy(systemHandle(handle), count);
   HostStatus status = HostStatus::done();
   moved = 0;
   while (moved < count) {
     DWORD put = 0;
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(count - moved, MAXDWORD));
-    if (!::WriteFile(win(handle), bytes + moved, wanted, &put, nullptr)) {
+    if (!::WriteFile(systemHandle(handle), bytes + moved, wanted, &put, nullptr)) {
       const DWORD error = ::GetLastError();
       // No room: a short write, which the channel reports as a full disk.
       if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
       if (moved > 0 && !isCriticalError(error)) break;
-      status = failure(error, isCharDevice(win(handle)));
+      status = failure(error, isCharDevice(systemHandle(handle)));
       break;
     }
     if (put == 0) break;
     moved += put;
   }
-  // Cut short or failed: what the write changed is put back before it is told.
-  if (moved < count && old.known) putBack(win(handle), old);
+  // Cut short or failed: the bytes the write changed are restored before it returns.
+  if (moved < count && old.known) restore(systemHandle(handle), old);
   return status;
 }
 
 HostStatus WindowsChannelHost::deviceInfo(HostHandle handle, DeviceInfo& info) {
-  const DWORD type = ::GetFileType(win(handle));
+  const DWORD type = ::GetFileType(systemHandle(handle));
   if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
     return failure(::GetLastError());
   }
   info.isCharDevice = type != FILE_TYPE_DISK;
   DWORD mode = 0;
-  info.isConsoleOutput = info.isCharDevice && ::GetConsoleMode(win(handle), &mode);
+  info.isConsoleOutput = info.isCharDevice && ::GetConsoleMode(systemHandle(handle), &mode);
   return HostStatus::done();
 }
-
-// Transfers through the handles are raw already.
-HostStatus WindowsChannelHost::setRawTransfer(HostHandle) { return HostStatus::done(); }
-
-std::uint8_t WindowsChannelHost::extendedError() { return extendedError_; }
-
-// Each write goes straight to the system; nothing of ours is held back to be written out.
-void WindowsChannelHost::resetDisks() {}
 
 HostStatus WindowsChannelHost::openSerialPort(int port, HostHandle& handle) {
   const wchar_t* path = port == 1 ? L"\\\\.\\COM1" : L"\\\\.\\COM2";
@@ -458,8 +445,8 @@ HostStatus WindowsChannelHost::openSerialPort(int port, HostHandle& handle) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE)
     return HostStatus::failed(DOS_PATH_NOT_FOUND, "no serial port");
-  answerAtOnceIfSerial(opened);
-  handle = host(opened);
+  makeNonBlockingIfSerial(opened);
+  handle = hostHandle(opened);
   return HostStatus::done();
 }
 

@@ -2,19 +2,20 @@
 
 #include <cstdint>
 
-#include "services/channel/host_path.h"
+#include "services/channel/resolving_channel_host.h"
 
 namespace korvalix {
 
-// The channel's host on Windows: the real drives, each folder listed by its long names, and the
-// names that Windows reserves for devices opening those devices.
+// The channel's host on Windows: the real drives, each directory listed by its long names, and
+// the names that Windows reserves for devices opening those devices.
 class WindowsChannelHost final : public ResolvingChannelHost {
  public:
-  int currentDrive() override;
-  bool driveExists(int drive) override;
-  bool currentDirectory(int drive, std::vector<Text>& components) override;
+  WindowsChannelHost() : ResolvingChannelHost('\\') {}
+
+  HostStatus currentDrive(int& drive) override;
+  HostStatus checkDrive(int drive) override;
+  HostStatus currentDirectory(int drive, std::vector<Text>& components) override;
   Text driveRoot(int drive) override;
-  Text childPath(const Text& directory, const Text& name) override;
   Text reservedDevicePath(const Text& canonicalName) override;
   HostStatus listDirectory(const Text& path, std::vector<Text>& names) override;
   EntryKind entryKind(const Text& path) override;
@@ -26,19 +27,14 @@ class WindowsChannelHost final : public ResolvingChannelHost {
   HostStatus write(HostHandle handle, const char* bytes, std::size_t count,
                    std::size_t& moved) override;
   HostStatus deviceInfo(HostHandle handle, DeviceInfo& info) override;
-  HostStatus setRawTransfer(HostHandle handle) override;
-  std::uint8_t extendedError() override;
-  void resetDisks() override;
   HostStatus openSerialPort(int port, HostHandle& handle) override;
 
  private:
   HostStatus failure(std::uint32_t error, bool onCharDevice = false);
-
-  std::uint8_t extendedError_ = 0;
 };
 
-// What a system error code stands for among the DOS conditions, and the extended error that
-// goes with it.
+// The DOS condition that a system error code stands for, and the extended error that goes with
+// it.
 struct HostError {
   HostStatus status;
   std::uint8_t extended = 0;

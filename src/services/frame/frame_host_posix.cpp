@@ -54,12 +54,12 @@ bool isClosed(int handle) { return ::fcntl(handle, F_GETFD) == -1 && errno == EB
 // Where there is no null device (a bare chroot or sandbox), a pipe with its other end closed
 // stands in: input from it ends at once, output into it is lost.
 int placeholderFor(int handle) {
-  const int null = liftedAboveStandard(::open("/dev/null", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  const int null = moveAboveStandardDescriptors(::open("/dev/null", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (null >= 0) return null;
   int ends[2] = {-1, -1};
   if (::pipe(ends) != 0) return -1;
-  const int reading = liftedAboveStandard(ends[0]);
-  const int writing = liftedAboveStandard(ends[1]);
+  const int reading = moveAboveStandardDescriptors(ends[0]);
+  const int writing = moveAboveStandardDescriptors(ends[1]);
   const bool input = handle == STDIN_FILENO;
   ::close(input ? writing : reading);
   return input ? reading : writing;

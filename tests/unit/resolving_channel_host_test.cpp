@@ -1,6 +1,6 @@
-// Finding a full path in a host's folders: long and mixed-case names, names that match twice,
-// and names that the host reserves for a device.
-#include "services/channel/host_path.h"
+// Resolving a full path in a host's directories: long and mixed-case names, names that match
+// twice, and names that the host reserves for a device.
+#include "services/channel/resolving_channel_host.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"DATA\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
         FindCase{"NOWHERE\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
         FindCase{"README\\RR.EXE", Outcome::Failed, nullptr, DOS_PATH_NOT_FOUND},
-        // A folder's name finds no file, whatever stands there.
+        // A directory's name finds no file, whatever exists there.
         FindCase{"RR.EXE/", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
         FindCase{"rr.exe\\", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
         FindCase{"BOTH\\", Outcome::Failed, nullptr, DOS_FILE_NOT_FOUND},
@@ -84,9 +84,9 @@ TEST(HostPath, StepsOfTheWorkingDirectoryStandAsTheHostNamedThem) {
   EXPECT_EQ(resolved.hostPath, "/Games/Redneck/RR.EXE");
 }
 
-// A folder that may be searched but not listed (the working directory, here): each step is
+// A directory that may be searched but not listed (the working directory, here): each component is
 // tried by its canonical form and as typed, directly.
-TEST(HostPath, AFolderThatCannotBeListedIsSearchedByName) {
+TEST(HostPath, ADirectoryThatCannotBeListedIsSearchedByName) {
   const struct {
     const char* name;
     Outcome outcome;
@@ -146,7 +146,7 @@ TEST(ResolvingHost, OpensAndCreatesWhereThePathLeads) {
   ASSERT_TRUE(host.create(path("new.exe"), handle).ok());
   EXPECT_TRUE(host.close(handle).ok());
   EXPECT_TRUE(host.exists("/GAME/NEW.EXE"));
-  // A critical error on the way is handed back as it is.
+  // A critical error on the way is returned as it is.
   const CanonicalPath other = path("OTHER.EXE");
   host.failOn(FakeChannelHost::Call::ListDirectory, HostStatus::critical(CRITICAL_NOT_READY),
               host.count(FakeChannelHost::Call::ListDirectory) + 1);
@@ -155,7 +155,7 @@ TEST(ResolvingHost, OpensAndCreatesWhereThePathLeads) {
 }
 
 // A host that reserves a file name for a device, as NUL is on DOS and Windows: the name leads to
-// the device in every folder that is there, and nothing of that name is ever created.
+// the device in every directory that exists, and nothing of that name is ever created.
 constexpr const char* NULL_DEVICE = "/dev/null-device";
 
 class ReservingHost : public FakeChannelHost {
@@ -171,7 +171,7 @@ class ReservingHost : public FakeChannelHost {
   }
 };
 
-TEST(ReservedDeviceName, LeadsToTheDeviceInAFolderThatIsThere) {
+TEST(ReservedDeviceName, LeadsToTheDeviceInADirectoryThatExists) {
   const struct {
     const char* name;
     Outcome outcome;
@@ -182,7 +182,7 @@ TEST(ReservedDeviceName, LeadsToTheDeviceInAFolderThatIsThere) {
       {"SAVES\\NUL", Outcome::Found, 0},
       {"\\GAME\\..\\NUL", Outcome::Found, 0},
       {"NOWHERE\\NUL", Outcome::Failed, DOS_PATH_NOT_FOUND},
-      {"README\\NUL", Outcome::Failed, DOS_PATH_NOT_FOUND},  // a file is no folder
+      {"README\\NUL", Outcome::Failed, DOS_PATH_NOT_FOUND},  // a file is not a directory
       {"NUL\\RR.EXE", Outcome::Failed, DOS_PATH_NOT_FOUND},  // only a last step is a device
   };
   for (const auto& given : cases) {

@@ -1,4 +1,4 @@
-#include "services/channel/host_path.h"
+#include "services/channel/resolving_channel_host.h"
 
 #include <string_view>
 #include <utility>
@@ -42,8 +42,8 @@ Match findEntry(const std::vector<Text>& entries, Matches matches, const Text*& 
 
 ResolvedPath failure(HostStatus status) { return {ResolvedPath::Outcome::Failed, {}, status}; }
 
-// A folder that can be searched but not listed: the step is tried directly, in its canonical
-// form first and then as typed, as the listing would match them.
+// A directory that can be searched but not listed: the component is looked up directly, in its
+// canonical form first and then as typed, in the order a listing would match them.
 bool findUnlisted(const PathComponent& component, bool last, const Text& current,
                   ResolvingChannelHost& host, Text& found) {
   Text tries[3];
@@ -56,7 +56,7 @@ bool findUnlisted(const PathComponent& component, bool last, const Text& current
     if (name.empty()) continue;
     const Text path = host.childPath(current, name);
     const EntryKind kind = host.entryKind(path);
-    if (kind == EntryKind::Folder || (last && kind == EntryKind::Other)) {
+    if (kind == EntryKind::Directory || (last && kind == EntryKind::Other)) {
       found = path;
       return true;
     }
@@ -66,13 +66,20 @@ bool findUnlisted(const PathComponent& component, bool last, const Text& current
 
 }  // namespace
 
+Text ResolvingChannelHost::childPath(const Text& directory, const Text& name) const {
+  Text path = directory;
+  if (path.empty() || path.back() != separator_) path += separator_;
+  path += name;
+  return path;
+}
+
 ResolvedPath resolveHostPath(const CanonicalPath& path, ResolvingChannelHost& host) {
   Text current = host.driveRoot(path.drive);
   std::vector<Text> entries;
   const std::size_t count = path.components.size();
   for (std::size_t i = 0; i < count; ++i) {
     const PathComponent& component = path.components[i];
-    // After a trailing separator every step is a folder's.
+    // After a trailing separator every component names a directory.
     const bool last = i + 1 == count && !path.endsInSeparator;
     if (component.fromHost) {
       current = host.childPath(current, component.name);
@@ -82,7 +89,7 @@ ResolvedPath resolveHostPath(const CanonicalPath& path, ResolvingChannelHost& ho
     HostStatus listed = host.listDirectory(current, entries);
     const bool unlisted = listed.failedWith(DOS_ACCESS_DENIED);
     if (!listed.ok() && !unlisted) return failure(listed);
-    // A device name leads to the device, in a folder that is there.
+    // A device name leads to the device, in a directory that exists.
     if (last) {
       Text device = host.reservedDevicePath(component.name);
       if (!device.empty()) return {ResolvedPath::Outcome::Found, std::move(device), {}};
@@ -116,7 +123,7 @@ ResolvedPath resolveHostPath(const CanonicalPath& path, ResolvingChannelHost& ho
                                           "several entries match the name"));
     }
   }
-  // The folders are there, but a folder's name finds no file.
+  // The directories exist, but a directory's name finds no file.
   if (path.endsInSeparator && count > 0) {
     return failure(HostStatus::failed(DOS_FILE_NOT_FOUND, "the name ends in a separator"));
   }
