@@ -16,12 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string PATCHED_RUN = BANNER + "Y\r\n" + DEFAULTING +
-                                "RR.EXE has been patched to prevent the sound crashing bug.\r\n";
-const std::string UNDONE_RUN =
-    BANNER + "Y\r\n" + DEFAULTING +
-    "RR.EXE has already been patched for the sound crash bug.\r\n"
-    "Undo the patch? (Y/N)\r\nRemoving patch...\r\nSuccess!\r\nDone.\r\n";
+const std::string PATCHED_RUN = ANSWERED_YES + DEFAULTING + patchedLine();
+const std::string UNDONE_RUN = ANSWERED_YES + DEFAULTING + ALREADY_PATCHED + REMOVED_LINES;
 const std::string NO_INPUT_RUN = BANNER + report("Input past end of file", "0072");
 
 struct Streams {

@@ -27,6 +27,7 @@
 #include "e2e/program_run.h"
 #include "e2e/terminal_session.h"
 #include "support/case_name.h"
+#include "support/dialogue.h"
 #include "support/game_files.h"
 
 namespace korvalix::testing {
@@ -39,11 +40,10 @@ constexpr int COLUMNS = 80;
 constexpr int ROWS = 24;
 constexpr auto DEADLINE = std::chrono::seconds(60);
 const std::string QUESTION = "\x1B[6n\x1B[c";
-const std::string PROMPT = "(Y/N) ";
 // The command stood on row 4: the cursor is at the start of row 5.
 const std::string POSITION = "\x1B[5;1R";
 // The banner's first line, on the row below the position.
-const std::string TITLE_BELOW_THE_COMMAND = "\x1B[6;1H\x1B[0;37;40mKORVALIX for";
+const std::string TITLE_BELOW_THE_COMMAND = "\x1B[6;1H\x1B[0;37;40m" + TITLE;
 
 // The primary device attributes that each terminal answers ESC [ c with (ESC [ 6 n is answered
 // ESC [ row ; column R by all of them), from each one's own source.
@@ -277,7 +277,7 @@ class TerminalAnswers : public ::testing::Test {
     ASSERT_TRUE(played->sentUntil(QUESTION)) << what;
     EXPECT_EQ(played->sent(), QUESTION) << what << ": nothing comes before the question";
     answering();
-    ASSERT_TRUE(played->waitForSent(PROMPT)) << what;
+    ASSERT_TRUE(played->waitForSent(FIRST_PROMPT)) << what;
     if (route == Route::Pipe) {
       played->pipeKeys("n");
     } else {
@@ -364,7 +364,7 @@ TEST_F(TerminalAnswers, ALateAnswerIsTakenOutWhenItComes) {
         route,
         [&] {
           // No answer yet: the dialogue starts without one.
-          ASSERT_TRUE(played->waitForSent(PROMPT));
+          ASSERT_TRUE(played->waitForSent(FIRST_PROMPT));
           const std::string late = POSITION + XTERM_ATTRIBUTES;
           played->answer(late);
           // Read as keys come, on the keyboard; in the terminal's input until the end, with
@@ -398,7 +398,7 @@ TEST_F(TerminalAnswers, MouseReportsAreNoKeys) {
         played->answer(mouse);
         ASSERT_TRUE(played->waitUntilRead());
         played->answer(POSITION + XTERM_ATTRIBUTES);
-        ASSERT_TRUE(played->waitForSent(PROMPT));
+        ASSERT_TRUE(played->waitForSent(FIRST_PROMPT));
         played->answer(mouse);
         ASSERT_TRUE(played->waitUntilRead());
       },

@@ -17,6 +17,7 @@
 #include "e2e/program_run.h"
 #include "e2e/terminal_session.h"
 #include "support/case_name.h"
+#include "support/dialogue.h"
 #include "support/game_files.h"
 
 namespace korvalix::testing {
@@ -90,11 +91,10 @@ TEST_P(TerminalSignals, LeaveTheTerminalAndTheTargetAsTheyWere) {
                              "mv status.new status\nexec sleep 600\n";
   TerminalSession session(folder.path(), 80, ROWS, script);
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.waitForText("(Y/N)")) << session.screen();
+  ASSERT_TRUE(session.waitForText(PROMPT_ROW)) << session.screen();
   if (given.wait != Wait::FirstQuestion) {
     session.sendKey("y");
-    const char* shown =
-        given.wait == Wait::UndoQuestion ? "Undo the patch? (Y/N)" : "Hit any key to return";
+    const std::string& shown = given.wait == Wait::UndoQuestion ? UNDO_PROMPT : KEY_PROMPT;
     ASSERT_TRUE(session.waitForText(shown)) << session.screen();
   }
   ASSERT_TRUE(waitFor("pid"));

@@ -10,9 +10,6 @@
 namespace korvalix::testing {
 namespace {
 
-const char* const TITLE = "KORVALIX for Redneck Rampage v1.01 by Tarvennick";
-const char* const CREDIT = "Original Marlox patch made by Vandrisholt, author of the QUARN engine";
-const char* const PROMPT = "Do you want to patch Redneck Rampage v1.01? (Y/N)";
 constexpr std::uint16_t HIDDEN_CURSOR = 0x2707;
 
 std::vector<std::string> rows(const Screen& screen, int first, int count) {
@@ -36,11 +33,6 @@ std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::siz
   return result;
 }
 
-std::string reportLine(const std::string& text, std::uint16_t segment, std::uint16_t offset) {
-  return text + " in line No line number in module TOLMAREK at address " +
-         codeAddress(segment, offset);
-}
-
 const std::vector<std::string> BANNER_ROWS = {"", TITLE, CREDIT, ""};
 
 // After a cleared screen the dialogue starts at the top; the cursor is visible again in the
@@ -55,10 +47,8 @@ TEST(DosScreen, TheDialogueIsWrittenWhereTheCursorStoodAndTheCursorGivenBack) {
   EXPECT_EQ(result.status, 0);
   const Screen& screen = result.screen;
   EXPECT_EQ(rows(screen, 0, 9),
-            (std::vector<std::string>{"", TITLE, CREDIT, "", std::string(PROMPT) + " Y",
-                                      "No patch filename specified, defaulting to RR.EXE",
-                                      "RR.EXE has been patched to prevent the sound crashing bug.",
-                                      "", ""}));
+            (std::vector<std::string>{"", TITLE, CREDIT, "", FIRST_PROMPT + "Y", DEFAULT_NAME,
+                                      "RR.EXE" + PATCHED_MESSAGE, "", ""}));
   for (int row = 0; row < 8; ++row) {
     EXPECT_EQ(screen.attributes[row], std::string(80, '\x07')) << row;
   }
@@ -81,8 +71,7 @@ TEST(DosScreen, AStartOnTheLastRowKeepsItBlank) {
   const ScreenResult result = runOnScreen(machine, run);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(rows(result.screen, 17, 8),
-            (std::vector<std::string>{"above", "", TITLE, CREDIT, "", std::string(PROMPT) + " N",
-                                      "", ""}));
+            (std::vector<std::string>{"above", "", TITLE, CREDIT, "", FIRST_PROMPT + "N", "", ""}));
   EXPECT_EQ(result.screen.cursorRow, 23);
   EXPECT_EQ(result.screen.cursorColumn, 0);
 }
@@ -106,7 +95,7 @@ TEST(DosScreen, TheScreensOwnSizeIsKept) {
     ASSERT_EQ(screen.columns, given.columns) << given.setup;
     ASSERT_EQ(screen.rows, given.rows) << given.setup;
     std::vector<std::string> lines = BANNER_ROWS;
-    lines.push_back(std::string(PROMPT) + " N");
+    lines.push_back(FIRST_PROMPT + "N");
     const std::vector<std::string> expected = wrapped(lines, given.columns);
     // At the top after a clear; from the last row, ending just above it.
     const int first = given.rows == 25 ? 0 : given.rows - 2 - static_cast<int>(expected.size());
@@ -126,7 +115,7 @@ TEST(DosScreen, AMonochromeScreenGetsItsOwnUnderline) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.screen.mode, 7);
   std::vector<std::string> expected = BANNER_ROWS;
-  expected.push_back(std::string(PROMPT) + " N");
+  expected.push_back(FIRST_PROMPT + "N");
   EXPECT_EQ(rows(result.screen, 0, 5), expected);
   EXPECT_EQ(result.screen.cursorStart << 8 | result.screen.cursorEnd, 0x0C0C);
 }
@@ -141,7 +130,7 @@ TEST(DosScreen, AGraphicsModeIsWrittenFromTheTop) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.screen.mode, 0x12);
   std::vector<std::string> expected = BANNER_ROWS;
-  expected.push_back(std::string(PROMPT) + " N");
+  expected.push_back(FIRST_PROMPT + "N");
   EXPECT_EQ(rows(result.screen, 0, 5), expected);
 }
 
@@ -156,10 +145,8 @@ TEST(DosScreen, OnlyYNAndEscAnswerThePrompts) {
   const ScreenResult result = runOnScreen(machine, run);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(rows(result.screen, 4, 5),
-            (std::vector<std::string>{std::string(PROMPT) + " Y",
-                                      "No patch filename specified, defaulting to RR.EXE",
-                                      "RR.EXE has already been patched for the sound crash bug.",
-                                      "Undo the patch? (Y/N)", ""}));
+            (std::vector<std::string>{FIRST_PROMPT + "Y", DEFAULT_NAME, "RR.EXE" + ALREADY_MESSAGE,
+                                      UNDO_PROMPT, ""}));
   EXPECT_FALSE(result.screen.keysWaiting);
   EXPECT_TRUE(machine.holds("RR.EXE", original));
 }
@@ -179,9 +166,9 @@ TEST(DosScreen, TheKeyPromptAfterAReportWaitsForAKeyTypedAfterIt) {
     const Screen& screen = result.screen;
     EXPECT_EQ(result.status, 255) << key;
     EXPECT_EQ(rows(screen, 4, 6),
-              (std::vector<std::string>{std::string(PROMPT) + " Y", "",
+              (std::vector<std::string>{FIRST_PROMPT + "Y", "",
                                         reportLine("Bad file mode", screen.loadSegment, 0x016D), "",
-                                        "Hit any key to return to system", ""}))
+                                        KEY_PROMPT, ""}))
         << key;
     EXPECT_EQ(screen.promptCursor, HIDDEN_CURSOR) << key;
     EXPECT_EQ(screen.cursorRow, 9) << key;
@@ -206,10 +193,9 @@ TEST(DosScreen, TheReportAndThePromptGoOutThroughDos) {
   const Screen& screen = result.screen;
   EXPECT_EQ(result.status, 255);
   const std::string report = reportLine("Bad file mode", screen.loadSegment, 0x016D);
-  EXPECT_EQ(screen.directOutput(), "\r\n" + report + "\r\n\r\nHit any key to return to system\r\n");
+  EXPECT_EQ(screen.directOutput(), CRLF + report + CRLF + KEY_PROMPT_LINES);
   EXPECT_EQ(rows(screen, 4, 6),
-            (std::vector<std::string>{std::string(PROMPT) + " Y", "", report, "",
-                                      "Hit any key to return to system", ""}));
+            (std::vector<std::string>{FIRST_PROMPT + "Y", "", report, "", KEY_PROMPT, ""}));
   EXPECT_EQ(screen.cursorRow, 9);
   EXPECT_EQ(screen.cursorColumn, 0);
 }
@@ -227,9 +213,9 @@ TEST(DosScreen, AReportAtTheFootOfTheScreenEndsWithTheCursorBelowIt) {
   const Screen& screen = result.screen;
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(rows(screen, 18, 7),
-            (std::vector<std::string>{std::string(PROMPT) + " Y", "",
+            (std::vector<std::string>{FIRST_PROMPT + "Y", "",
                                       reportLine("Bad file mode", screen.loadSegment, 0x016D), "",
-                                      "Hit any key to return to system", "", ""}));
+                                      KEY_PROMPT, "", ""}));
   EXPECT_EQ(screen.cursorRow, 23);
   EXPECT_EQ(screen.cursorColumn, 0);
 }
@@ -245,7 +231,7 @@ TEST(DosScreen, AReportWithInputFromAFileHasNoKeyPrompt) {
   const std::string report =
       reportLine("Input past end of file", result.screen.loadSegment, 0x0072);
   std::vector<std::string> expected = BANNER_ROWS;
-  expected.push_back(PROMPT);
+  expected.push_back(PROMPT_ROW);
   for (const std::string& row : wrapped({report}, 80)) expected.push_back(row);
   expected.push_back("");
   EXPECT_EQ(rows(result.screen, 0, static_cast<int>(expected.size())), expected);
@@ -262,7 +248,7 @@ TEST(DosScreen, OutputToAFileLeavesTheScreenAlone) {
   run.redirectOutput = true;
   const ScreenResult result = runOnScreen(machine, run);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, BANNER + "N\r\n");
+  EXPECT_EQ(result.output, ANSWERED_NO);
   EXPECT_EQ(rows(result.screen, 0, 3), (std::vector<std::string>{"above", "", ""}));
   EXPECT_EQ(result.screen.cursorRow, 1);
   EXPECT_EQ(result.screen.cursorColumn, 0);
