@@ -5,7 +5,9 @@
 namespace korvalix::testing {
 
 // The dialogue's texts as the program prints them, each without its line end. The tests keep
-// their own copy here, apart from the program's, so that a changed byte in either shows.
+// their own copy here, apart from the program's, so that a changed byte in either shows; the
+// page's tests and the shell scripts read them from here too (tests/web/support/dialogue.mjs,
+// tests/support/dialogue.sh), so each is one plain string literal.
 inline const std::string TITLE = "KORVALIX for Redneck Rampage v1.01 by Tarvennick";
 inline const std::string CREDIT =
     "Original Marlox patch made by Vandrisholt, author of the QUARN engine";
@@ -24,13 +26,14 @@ inline const std::string UNDO_PROMPT = "Undo the patch? (Y/N)";
 inline const std::string REMOVING = "Removing patch...";
 inline const std::string SUCCESS = "Success!";
 inline const std::string DONE = "Done.";
+// The run-time error report's line for an ordinary error: the error's text, these words, and
+// the code address ("1000:01D2") of the session's call that met it.
+inline const std::string REPORT_WORDS = " in line No line number in module TOLMAREK at address ";
 // Shown after a report when both standard handles are the console.
 inline const std::string KEY_PROMPT = "Hit any key to return to system";
 
-// The run-time error report's line for an ordinary error: its text and the code address
-// ("1000:01D2") of the session's call that met it.
 inline std::string reportLine(const std::string& text, const std::string& address) {
-  return text + " in line No line number in module TOLMAREK at address " + address;
+  return text + REPORT_WORDS + address;
 }
 
 // What the program writes on a stream: the same texts with their CR LF line ends.
