@@ -1,5 +1,5 @@
-// The game's file as the page's tests make it. The site's place and its patterns are read from the one place where every test of the project finds
-// them, tests/support/game_files.h.
+// The game's file as the page's tests make it. The site's place and its patterns are read from
+// the one place where every test of the project finds them, tests/support/game_files.h.
 import {readFileSync} from 'node:fs';
 
 const HEADER_URL = new URL('../../support/game_files.h', import.meta.url);
