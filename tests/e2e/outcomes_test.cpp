@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "e2e/program_run.h"
+#include "support/case_name.h"
 #include "support/dialogue.h"
 #include "support/game_files.h"
 
@@ -38,49 +40,51 @@ TEST_F(Outcomes, AMissingTargetIsReportedAndNotCreated) {
   EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
-TEST_F(Outcomes, AnUnpatchedTargetGetsTheFixAndNothingElseChanges) {
-  const std::string original = gameFile(500000, UNPATCHED);
+// A whole game file as RR.EXE, answered with the keys: what the run prints after the first
+// answer and the default name's line, and what the site holds afterwards.
+struct Outcome {
+  const char* what;
+  std::string site;
+  const char* keys;
+  std::string printed;
+  std::string siteAfter;
+};
+
+void PrintTo(const Outcome& given, std::ostream* out) { *out << given.what; }
+
+const Outcome OUTCOMES[] = {
+    {"an unpatched target gets the fix", UNPATCHED, "Y", patchedLine(), PATCHED},
+    {"the undo declined with a small n", PATCHED, "yn", ALREADY_PATCHED, PATCHED},
+    {"the undo declined with a capital N", PATCHED, "yN", ALREADY_PATCHED, PATCHED},
+    {"the undo declined with Esc", PATCHED, "y\x1B", ALREADY_PATCHED, PATCHED},
+    {"the undo declined after keys that answer nothing", PATCHED, "y\r\n\x01n", ALREADY_PATCHED,
+     PATCHED},
+    {"an accepted undo puts the game's code back", PATCHED, "yy", ALREADY_PATCHED + REMOVED_LINES,
+     UNPATCHED},
+    {"another version is refused untouched", ANOTHER_VERSION, "y", wrongVersionLine(),
+     ANOTHER_VERSION},
+};
+
+class WithATarget : public Outcomes, public ::testing::WithParamInterface<Outcome> {};
+
+TEST_P(WithATarget, TheRunSaysWhatItDidAndChangesNothingButTheSite) {
+  const Outcome& given = GetParam();
+  const std::string original = gameFile(400000, given.site);
   writeFile(at("RR.EXE"), original);
-  const ProgramResult result = run("Y");
+  const ProgramResult result = run(given.keys);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + patchedLine());
-  EXPECT_EQ(readFile(at("RR.EXE")), withSite(original, PATCHED));
+  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + given.printed);
+  EXPECT_EQ(readFile(at("RR.EXE")), withSite(original, given.siteAfter));
 }
 
-TEST_F(Outcomes, APatchedTargetIsLeftAloneWhenTheUndoIsDeclined) {
-  const std::string original = gameFile(400000, PATCHED);
-  writeFile(at("RR.EXE"), original);
-  for (const std::string keys : {"yn", "yN", "y\x1B", "y\r\n\x01n"}) {
-    const ProgramResult result = run(keys);
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + ALREADY_PATCHED) << keys;
-  }
-  EXPECT_EQ(readFile(at("RR.EXE")), original);
-}
-
-TEST_F(Outcomes, AnAcceptedUndoPutsTheGamesCodeBack) {
-  const std::string original = gameFile(400000, PATCHED);
-  writeFile(at("RR.EXE"), original);
-  const ProgramResult result = run("yy");
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + ALREADY_PATCHED + REMOVED_LINES);
-  EXPECT_EQ(readFile(at("RR.EXE")), withSite(original, UNPATCHED));
-}
+INSTANTIATE_TEST_SUITE_P(EveryOutcome, WithATarget, ::testing::ValuesIn(OUTCOMES),
+                         [](const auto& info) { return caseName(info.param.what); });
 
 TEST_F(Outcomes, PatchThenUndoGivesBackTheOriginalFile) {
   const std::string original = gameFile(370165, UNPATCHED);
   writeFile(at("RR.EXE"), original);
   EXPECT_EQ(run("y").exitStatus, 0);
   EXPECT_EQ(run("yy").exitStatus, 0);
-  EXPECT_EQ(readFile(at("RR.EXE")), original);
-}
-
-TEST_F(Outcomes, AnotherVersionIsRefusedUntouched) {
-  const std::string original = gameFile(400000, ANOTHER_VERSION);
-  writeFile(at("RR.EXE"), original);
-  const ProgramResult result = run("y");
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + wrongVersionLine());
   EXPECT_EQ(readFile(at("RR.EXE")), original);
 }
 
@@ -182,7 +186,7 @@ TEST_F(Outcomes, ANameEndingInASeparatorFindsNoFile) {
     EXPECT_EQ(result.output, ANSWERED_YES + notFoundLines(name));
   }
   EXPECT_EQ(readFile(at("RR.EXE")), original);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(entriesIn(folder.path()), 1);
 }
 
 TEST_F(Outcomes, AMessageThatDoesNotFitAfterALongNameStartsOnTheNextLine) {

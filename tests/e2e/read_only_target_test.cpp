@@ -49,7 +49,7 @@ TEST_P(ReadOnlyTarget, IsReadAndClassifiedButNeverChanged) {
   EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + given.output);
   EXPECT_EQ(readFile(target), original);
   // Nothing beside it either.
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(entriesIn(folder.path()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySiteState, ReadOnlyTarget,

@@ -70,7 +70,7 @@ TEST_P(BrokenStreams, LoseOnlyTheirOwnBytes) {
   }
   // The site alone changed, or nothing: no text went into the target.
   EXPECT_EQ(readFile(target), withSite(original, given.siteAfter));
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(entriesIn(folder.path()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, BrokenStreams, ::testing::ValuesIn(CASES),

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,15 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class JobControl : public ::testing::Test {
+class JobControl : public TmuxTest {
  protected:
-  void SetUp() override {
-    if (!TerminalSession::available()) {
-      if (std::getenv("KORVALIX_REQUIRE_TMUX") != nullptr) FAIL() << "tmux is not installed";
-      GTEST_SKIP() << "tmux is not installed";
-    }
-  }
-
   // An interactive shell in a pane of the given height, with `./k` starting the program (its
   // pid kept); the program is started by typing, as a user does.
   void start(int rows) {

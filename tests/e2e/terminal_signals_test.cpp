@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -49,14 +48,8 @@ const AtWait CASES[] = {
     {"hang-up at the key prompt", Wait::KeyPrompt, SIGHUP},
 };
 
-class TerminalSignals : public ::testing::TestWithParam<AtWait> {
+class TerminalSignals : public TmuxTest, public ::testing::WithParamInterface<AtWait> {
  protected:
-  void SetUp() override {
-    if (!TerminalSession::available()) {
-      if (std::getenv("KORVALIX_REQUIRE_TMUX") != nullptr) FAIL() << "tmux is not installed";
-      GTEST_SKIP() << "tmux is not installed";
-    }
-  }
   fs::path at(const std::string& name) const { return folder.path() / name; }
   bool waitFor(const std::string& name) {
     return TerminalSession::waitFor([&] { return fs::exists(at(name)); });

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,15 +37,8 @@ struct Start {
   bool unprivileged = false;
 };
 
-class Terminal : public ::testing::Test {
+class Terminal : public TmuxTest {
  protected:
-  void SetUp() override {
-    if (!TerminalSession::available()) {
-      if (std::getenv("KORVALIX_REQUIRE_TMUX") != nullptr) FAIL() << "tmux is not installed";
-      GTEST_SKIP() << "tmux is not installed";
-    }
-  }
-
   // The pane's script: the modes before, the program (its pid kept, its status after), the
   // modes after; then the pane stays as the program left it.
   void start(const Start& given) {

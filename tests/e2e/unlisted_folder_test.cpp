@@ -60,8 +60,7 @@ TEST(UnlistedFolder, TheTargetInItIsFoundByItsName) {
           readFile(folder.path() / name) == (patched ? withSite(original, PATCHED) : original);
       EXPECT_TRUE(asExpected) << given.what << ": " << name;
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2)
-        << given.what;
+    EXPECT_EQ(entriesIn(folder.path()), 2) << given.what;
   }
 }
 

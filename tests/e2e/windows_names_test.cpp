@@ -125,7 +125,7 @@ TEST_F(WindowsNames, DeviceNamesOpenTheDevices) {
     EXPECT_EQ(result.exitStatus, 0) << given.name;
     EXPECT_EQ(result.output, ANSWERED_YES + given.lines) << given.name;
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(entriesIn(folder.path()), 1);
   EXPECT_TRUE(fs::is_empty(at("saves")));
 }
 

@@ -32,7 +32,7 @@ TEST(RemovedWorkingFolder, LeavesTheTargetNotFoundAndWhatStandsThereNowAlone) {
   EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
   EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + notFoundLines());
   EXPECT_TRUE(readFile(game / "RR.EXE") == original) << "the new folder's game was changed";
-  EXPECT_EQ(std::distance(fs::directory_iterator(game), fs::directory_iterator()), 1);
+  EXPECT_EQ(entriesIn(game), 1);
 }
 
 }  // namespace
