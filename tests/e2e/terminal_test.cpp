@@ -14,6 +14,7 @@
 #include "e2e/terminal_session.h"
 #include "support/dialogue.h"
 #include "support/game_files.h"
+#include "support/screen_rows.h"
 #include "support/terminal_session_probe.h"
 
 namespace korvalix::testing {
@@ -213,19 +214,6 @@ TEST_F(Terminal, EscAloneAnswersNoAtEitherPrompt) {
     }
     expectTerminalAsFound();
   }
-}
-
-std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width) {
-  std::vector<std::string> rows;
-  for (const std::string& line : lines) {
-    if (line.empty()) rows.push_back("");
-    for (std::size_t at = 0; at < line.size(); at += width) {
-      std::string piece = line.substr(at, width);
-      piece.erase(piece.find_last_not_of(' ') + 1);
-      rows.push_back(piece);
-    }
-  }
-  return rows;
 }
 
 TEST_F(Terminal, OnAFortyColumnScreenLongLinesWrapAtColumnForty) {

@@ -1,5 +1,6 @@
 # Sourced by the tests' shell scripts: the dialogue's texts, read from tests/support/dialogue.h,
-# the one place where every test of the project finds them.
+# the one place where every test of the project finds them. Each is set as a variable of the
+# header's name: $TITLE, $FIRST_PROMPT, $PATCHED_MESSAGE, $KEY_PROMPT, ...
 _dialogue_header="$(<"$(dirname "${BASH_SOURCE[0]}")/dialogue.h")"
 
 # The text of `inline const std::string NAME = "...";` in the header.
@@ -12,19 +13,11 @@ dialogue_text() {
   printf '%s' "${BASH_REMATCH[1]}"
 }
 
-TITLE="$(dialogue_text TITLE)" || exit 1
-CREDIT="$(dialogue_text CREDIT)" || exit 1
-FIRST_PROMPT="$(dialogue_text FIRST_PROMPT)" || exit 1
+for _name in TITLE CREDIT FIRST_PROMPT DEFAULT_NAME NOT_FOUND_MESSAGE PATCHED_MESSAGE \
+  ALREADY_MESSAGE WRONG_VERSION_MESSAGE NOT_APPLIED UNDO_PROMPT REMOVING SUCCESS DONE REPORT_WORDS \
+  KEY_PROMPT; do
+  _text="$(dialogue_text "$_name")" || exit 1
+  printf -v "$_name" '%s' "$_text"
+done
+unset _name _text
 PROMPT_ROW="${FIRST_PROMPT% }"  # on a screen's row, where its last blank does not show
-DEFAULT_NAME="$(dialogue_text DEFAULT_NAME)" || exit 1
-NOT_FOUND_MESSAGE="$(dialogue_text NOT_FOUND_MESSAGE)" || exit 1
-PATCHED_MESSAGE="$(dialogue_text PATCHED_MESSAGE)" || exit 1
-ALREADY_MESSAGE="$(dialogue_text ALREADY_MESSAGE)" || exit 1
-WRONG_VERSION_MESSAGE="$(dialogue_text WRONG_VERSION_MESSAGE)" || exit 1
-NOT_APPLIED="$(dialogue_text NOT_APPLIED)" || exit 1
-UNDO_PROMPT="$(dialogue_text UNDO_PROMPT)" || exit 1
-REMOVING="$(dialogue_text REMOVING)" || exit 1
-SUCCESS="$(dialogue_text SUCCESS)" || exit 1
-DONE="$(dialogue_text DONE)" || exit 1
-REPORT_WORDS="$(dialogue_text REPORT_WORDS)" || exit 1
-KEY_PROMPT="$(dialogue_text KEY_PROMPT)" || exit 1

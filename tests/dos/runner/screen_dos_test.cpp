@@ -3,9 +3,12 @@
 // the text screen, the cursor and the keyboard buffer as the run left them (DUMP.COM).
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "dos_machine.h"
 #include "support/dialogue.h"
 #include "support/game_files.h"
+#include "support/screen_rows.h"
 
 namespace korvalix::testing {
 namespace {
@@ -18,22 +21,25 @@ std::vector<std::string> rows(const Screen& screen, int first, int count) {
   return text;
 }
 
-// The rows that lines, each begun at column 1, take on a screen of the width.
-std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width) {
-  std::vector<std::string> result;
-  for (const std::string& line : lines) {
-    std::size_t at = 0;
-    do {
-      std::string piece = line.substr(at, width);
-      piece.erase(piece.find_last_not_of(' ') + 1);
-      result.push_back(piece);
-      at += width;
-    } while (at < line.size());
-  }
-  return result;
+const std::vector<std::string> BANNER_ROWS = {"", TITLE, CREDIT, ""};
+
+// A run that names the keyboard's device word and answers Y: the update open fails, its report
+// follows, and the key prompt waits for the key that LATEKEY.COM types once it has flushed.
+ScreenRun runToTheKeyPrompt(const std::string& keys, const char* lateKey,
+                            std::vector<std::string> before = {}) {
+  ScreenRun run;
+  run.commandWords = "KYBD:";
+  run.before = std::move(before);
+  run.setup = typedKeys(keys);
+  run.lateKey = lateKey;
+  return run;
 }
 
-const std::vector<std::string> BANNER_ROWS = {"", TITLE, CREDIT, ""};
+// Such a run's rows from the answered prompt on: the report, and the key prompt below it.
+std::vector<std::string> rowsToTheKeyPrompt(const Screen& screen) {
+  return {FIRST_PROMPT + "Y", "", reportLine("Bad file mode", screen.loadSegment, 0x016D), "",
+          KEY_PROMPT,         ""};
+}
 
 // After a cleared screen the dialogue starts at the top; the cursor is visible again in the
 // shape it had, at the start of the line below the last, and every cell is light grey on black.
@@ -158,18 +164,10 @@ TEST(DosScreen, OnlyYNAndEscAnswerThePrompts) {
 TEST(DosScreen, TheKeyPromptAfterAReportWaitsForAKeyTypedAfterIt) {
   for (const char* key : {"1C0D", "4800", "0000"}) {
     DosMachine machine;
-    ScreenRun run;
-    run.commandWords = "KYBD:";
-    run.setup = typedKeys("yxq");
-    run.lateKey = key;
-    const ScreenResult result = runOnScreen(machine, run);
+    const ScreenResult result = runOnScreen(machine, runToTheKeyPrompt("yxq", key));
     const Screen& screen = result.screen;
     EXPECT_EQ(result.status, 255) << key;
-    EXPECT_EQ(rows(screen, 4, 6),
-              (std::vector<std::string>{FIRST_PROMPT + "Y", "",
-                                        reportLine("Bad file mode", screen.loadSegment, 0x016D), "",
-                                        KEY_PROMPT, ""}))
-        << key;
+    EXPECT_EQ(rows(screen, 4, 6), rowsToTheKeyPrompt(screen)) << key;
     EXPECT_EQ(screen.promptCursor, HIDDEN_CURSOR) << key;
     EXPECT_EQ(screen.cursorRow, 9) << key;
     EXPECT_EQ(screen.cursorColumn, 0) << key;
@@ -184,18 +182,13 @@ TEST(DosScreen, TheKeyPromptAfterAReportWaitsForAKeyTypedAfterIt) {
 // below them, a wrapped report line counted.
 TEST(DosScreen, TheReportAndThePromptGoOutThroughDos) {
   DosMachine machine;
-  ScreenRun run;
-  run.commandWords = "KYBD:";
-  run.before = {"cls", "C:\\WATCH.COM"};
-  run.setup = typedKeys("y");
-  run.lateKey = "1C0D";
-  const ScreenResult result = runOnScreen(machine, run);
+  const ScreenResult result =
+      runOnScreen(machine, runToTheKeyPrompt("y", "1C0D", {"cls", "C:\\WATCH.COM"}));
   const Screen& screen = result.screen;
   EXPECT_EQ(result.status, 255);
-  const std::string report = reportLine("Bad file mode", screen.loadSegment, 0x016D);
-  EXPECT_EQ(screen.directOutput(), CRLF + report + CRLF + KEY_PROMPT_LINES);
-  EXPECT_EQ(rows(screen, 4, 6),
-            (std::vector<std::string>{FIRST_PROMPT + "Y", "", report, "", KEY_PROMPT, ""}));
+  EXPECT_EQ(screen.directOutput(),
+            reportAt("Bad file mode", screen.loadSegment, 0x016D) + KEY_PROMPT_LINES);
+  EXPECT_EQ(rows(screen, 4, 6), rowsToTheKeyPrompt(screen));
   EXPECT_EQ(screen.cursorRow, 9);
   EXPECT_EQ(screen.cursorColumn, 0);
 }
@@ -204,18 +197,13 @@ TEST(DosScreen, TheReportAndThePromptGoOutThroughDos) {
 // ends below the last of them, and the last row is blank again.
 TEST(DosScreen, AReportAtTheFootOfTheScreenEndsWithTheCursorBelowIt) {
   DosMachine machine;
-  ScreenRun run;
-  run.commandWords = "KYBD:";
-  run.before = {"cls", "C:\\SETUP.COM C1700"};
-  run.setup = typedKeys("y");
-  run.lateKey = "1C0D";
-  const ScreenResult result = runOnScreen(machine, run);
+  const ScreenResult result =
+      runOnScreen(machine, runToTheKeyPrompt("y", "1C0D", {"cls", "C:\\SETUP.COM C1700"}));
   const Screen& screen = result.screen;
   EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(rows(screen, 18, 7),
-            (std::vector<std::string>{FIRST_PROMPT + "Y", "",
-                                      reportLine("Bad file mode", screen.loadSegment, 0x016D), "",
-                                      KEY_PROMPT, "", ""}));
+  std::vector<std::string> expected = rowsToTheKeyPrompt(screen);
+  expected.push_back("");  // the last row, blank again
+  EXPECT_EQ(rows(screen, 18, 7), expected);
   EXPECT_EQ(screen.cursorRow, 23);
   EXPECT_EQ(screen.cursorColumn, 0);
 }
