@@ -26,7 +26,7 @@ const std::vector<std::string> BANNER_ROWS = {"", TITLE, CREDIT, ""};
 // A run that names the keyboard's device word and answers Y: the update open fails, its report
 // follows, and the key prompt waits for the key that LATEKEY.COM types once it has flushed.
 ScreenRun runToTheKeyPrompt(const std::string& keys, const char* lateKey,
-                            std::vector<std::string> before = {}) {
+                            std::vector<std::string> before = {"cls"}) {
   ScreenRun run;
   run.commandWords = "KYBD:";
   run.before = std::move(before);
