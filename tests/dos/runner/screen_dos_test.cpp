@@ -22,6 +22,8 @@ std::vector<std::string> rows(const Screen& screen, int first, int count) {
 }
 
 const std::vector<std::string> BANNER_ROWS = {"", TITLE, CREDIT, ""};
+// The banner and the first prompt answered N.
+const std::vector<std::string> DECLINED_ROWS = {"", TITLE, CREDIT, "", FIRST_PROMPT + "N"};
 
 // A run that names the keyboard's device word and answers Y: the update open fails, its report
 // follows, and the key prompt waits for the key that LATEKEY.COM types once it has flushed.
@@ -37,8 +39,8 @@ ScreenRun runToTheKeyPrompt(const std::string& keys, const char* lateKey,
 
 // Such a run's rows from the answered prompt on: the report, and the key prompt below it.
 std::vector<std::string> rowsToTheKeyPrompt(const Screen& screen) {
-  return {FIRST_PROMPT + "Y", "", reportLine("Bad file mode", screen.loadSegment, 0x016D), "",
-          KEY_PROMPT,         ""};
+  const std::string report = reportLine("Bad file mode", screen.loadSegment, 0x016D);
+  return {FIRST_PROMPT + "Y", "", report, "", KEY_PROMPT, ""};
 }
 
 // After a cleared screen the dialogue starts at the top; the cursor is visible again in the
@@ -100,9 +102,7 @@ TEST(DosScreen, TheScreensOwnSizeIsKept) {
     const Screen& screen = result.screen;
     ASSERT_EQ(screen.columns, given.columns) << given.setup;
     ASSERT_EQ(screen.rows, given.rows) << given.setup;
-    std::vector<std::string> lines = BANNER_ROWS;
-    lines.push_back(FIRST_PROMPT + "N");
-    const std::vector<std::string> expected = wrapped(lines, given.columns);
+    const std::vector<std::string> expected = wrapped(DECLINED_ROWS, given.columns);
     // At the top after a clear; from the last row, ending just above it.
     const int first = given.rows == 25 ? 0 : given.rows - 2 - static_cast<int>(expected.size());
     EXPECT_EQ(rows(screen, first, static_cast<int>(expected.size())), expected) << given.setup;
@@ -120,9 +120,7 @@ TEST(DosScreen, AMonochromeScreenGetsItsOwnUnderline) {
   const ScreenResult result = runOnScreen(machine, run);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.screen.mode, 7);
-  std::vector<std::string> expected = BANNER_ROWS;
-  expected.push_back(FIRST_PROMPT + "N");
-  EXPECT_EQ(rows(result.screen, 0, 5), expected);
+  EXPECT_EQ(rows(result.screen, 0, 5), DECLINED_ROWS);
   EXPECT_EQ(result.screen.cursorStart << 8 | result.screen.cursorEnd, 0x0C0C);
 }
 
@@ -135,9 +133,7 @@ TEST(DosScreen, AGraphicsModeIsWrittenFromTheTop) {
   const ScreenResult result = runOnScreen(machine, run);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.screen.mode, 0x12);
-  std::vector<std::string> expected = BANNER_ROWS;
-  expected.push_back(FIRST_PROMPT + "N");
-  EXPECT_EQ(rows(result.screen, 0, 5), expected);
+  EXPECT_EQ(rows(result.screen, 0, 5), DECLINED_ROWS);
 }
 
 // Keys without a character (function and cursor keys, the enhanced keyboard's own keys,
