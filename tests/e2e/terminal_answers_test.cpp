@@ -29,6 +29,7 @@
 #include "support/case_name.h"
 #include "support/dialogue.h"
 #include "support/game_files.h"
+#include "support/terminal_session_probe.h"
 
 namespace korvalix::testing {
 namespace {
@@ -309,6 +310,7 @@ class EachTerminal : public TerminalAnswers, public ::testing::WithParamInterfac
 
 TEST_P(EachTerminal, AnsweringAtOnceStartsTheDialogueBelowTheCommandAndLeavesNothing) {
   const AnswerCase& given = GetParam();
+  if (given.route == Route::Pipe && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
   runAnswering(
       given.route, [&] { played->answer(POSITION + given.terminal->attributes); },
       given.terminal->name);
@@ -337,6 +339,7 @@ const char* routeName(Route route) { return route == Route::Pipe ? "piped" : "ty
 TEST_F(TerminalAnswers, AnAnswerInPiecesIsStillTheAnswer) {
   const std::string answers = POSITION + XTERM_ATTRIBUTES;
   for (Route route : {Route::Keyboard, Route::Pipe}) {
+    if (route == Route::Pipe && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
     freshRun();
     runAnswering(
         route,
@@ -359,6 +362,7 @@ const std::string LATE_ECHO = "^[[5;1R";
 // answers come while the dialogue waits for its key, and are taken out of what was typed.
 TEST_F(TerminalAnswers, ALateAnswerIsTakenOutWhenItComes) {
   for (Route route : {Route::Keyboard, Route::Pipe}) {
+    if (route == Route::Pipe && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
     freshRun();
     runAnswering(
         route,
