@@ -259,9 +259,7 @@ class PlayedTerminal {
 
 class TerminalAnswers : public ::testing::Test {
  protected:
-  void SetUp() override { freshRun(); }
-
-  // Each run in a folder and a terminal of its own.
+  // A folder and a terminal of its own for each run.
   void freshRun() {
     played.reset();
     folder = std::make_unique<TerminalFolder>();
@@ -270,10 +268,12 @@ class TerminalAnswers : public ::testing::Test {
     writeFile(folder->path() / "RR.EXE", gameWithSite(UNPATCHED));
   }
 
-  // Runs the program to its end: the question met by `answering`, then N as the answer, typed
-  // or from the pipe. Nothing may be left in the terminal's input, and the file is as it was.
+  // Runs the program to its end, in a fresh folder and terminal: the question met by
+  // `answering`, then N as the answer, typed or from the pipe. Nothing may be left in the
+  // terminal's input, and the file is as it was.
   template <typename Answering>
   void runAnswering(Route route, Answering answering, const std::string& what) {
+    freshRun();
     played->start(folder->path(), route);
     ASSERT_TRUE(played->sentUntil(QUESTION)) << what;
     EXPECT_EQ(played->sent(), QUESTION) << what << ": nothing comes before the question";
@@ -340,7 +340,6 @@ TEST_F(TerminalAnswers, AnAnswerInPiecesIsStillTheAnswer) {
   const std::string answers = POSITION + XTERM_ATTRIBUTES;
   for (Route route : {Route::Keyboard, Route::Pipe}) {
     if (route == Route::Pipe && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
-    freshRun();
     runAnswering(
         route,
         [&] {
@@ -363,7 +362,6 @@ const std::string LATE_ECHO = "^[[5;1R";
 TEST_F(TerminalAnswers, ALateAnswerIsTakenOutWhenItComes) {
   for (Route route : {Route::Keyboard, Route::Pipe}) {
     if (route == Route::Pipe && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
-    freshRun();
     runAnswering(
         route,
         [&] {
