@@ -46,6 +46,7 @@ wait_for() {
 }
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/game_files.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/dialogue.sh"
 
 # Starts the program in a fresh folder holding RR.EXE with the given site, in a pane of the
 # given columns and rows (80 by 25 unless told), with the name given (none unless told).
@@ -65,7 +66,7 @@ start() {
     t -f /dev/null new-session -d -s run -x "${3:-80}" -y "${4:-25}" -c "$folder" \
       "wine '$program' ${5:-}; echo \$? > '$folder/status'; sleep 600"
     started_in "$folder" && return 0
-    screen | grep -qF "KORVALIX" && break
+    screen | grep -qF "${TITLE:0:8}" && break  # the program's own banner: it did start
     echo "wine did not start the program (start $attempt of 3)" >&2
     stop
   done
@@ -73,11 +74,11 @@ start() {
 }
 
 # Polls until the first prompt shows (true) or the program has ended without one (false);
-# false too after 20 seconds.
+# false too after 20 seconds. Its first 20 characters stand on one row on every window tried.
 started_in() {
   for _ in $(seq 200); do
-    screen | grep -qF -- "Do you want to patch" && return 0
-    [[ -e $1/status ]] && ! screen | grep -qF -- "Do you want to patch" && return 1
+    screen | grep -qF -- "${PROMPT_ROW:0:20}" && return 0
+    [[ -e $1/status ]] && ! screen | grep -qF -- "${PROMPT_ROW:0:20}" && return 1
     sleep 0.1
   done
   return 1
@@ -92,7 +93,7 @@ key() {
 # ends the run with the status given, and the cursor is visible again.
 finish() {
   local status="$1"
-  wait_for "Hit any key to return to system" || fail "no key prompt: $(screen)"
+  wait_for "$KEY_PROMPT" || fail "no key prompt: $(screen)"
   [[ $(cursor) == 0 ]] || fail "the cursor shows while the prompt waits"
   key x
   for _ in $(seq 200); do
@@ -112,8 +113,8 @@ expect_row() {
 
 banner_rows() {
   expect_row 1 ""
-  expect_row 2 "KORVALIX for Redneck Rampage v1.01 by Tarvennick"
-  expect_row 3 "Original Marlox patch made by Vandrisholt, author of the QUARN engine"
+  expect_row 2 "$TITLE"
+  expect_row 3 "$CREDIT"
   expect_row 4 ""
 }
 
@@ -122,14 +123,14 @@ start patch 2de8030000
 banner_rows
 [[ $(cursor) == 0 ]] || fail "the cursor shows while the first prompt waits"
 for ignored in Up Down Left Right F1 Home M-n C-c Enter Space q; do key "$ignored"; done
-expect_row 5 "Do you want to patch Redneck Rampage v1.01? (Y/N)"
+expect_row 5 "$PROMPT_ROW"
 key y
-wait_for "has been patched" || fail "no result: $(screen)"
-expect_row 5 "Do you want to patch Redneck Rampage v1.01? (Y/N) Y"
-expect_row 6 "No patch filename specified, defaulting to RR.EXE"
-expect_row 7 "RR.EXE has been patched to prevent the sound crashing bug."
+wait_for "$PATCHED_MESSAGE" || fail "no result: $(screen)"
+expect_row 5 "${FIRST_PROMPT}Y"
+expect_row 6 "$DEFAULT_NAME"
+expect_row 7 "RR.EXE$PATCHED_MESSAGE"
 expect_row 8 ""
-expect_row 9 "Hit any key to return to system"
+expect_row 9 "$KEY_PROMPT"
 finish 0
 [[ $(site "$folder/RR.EXE") == b800000000 ]] || fail "the site holds $(site "$folder/RR.EXE")"
 
@@ -143,38 +144,38 @@ for _ in $(seq 200); do
   screen | sed 's/\^\[//g' | grep -qF "(Y/N) N" && break
   sleep 0.1
 done
-[[ $(row 5 | sed 's/\^\[//g; s/  */ /g') == "Do you want to patch Redneck Rampage v1.01? (Y/N) N" ]] ||
+[[ $(row 5 | sed 's/\^\[//g; s/  */ /g') == "${FIRST_PROMPT}N" ]] ||
   fail "Esc was not taken as N: $(screen)"
 expect_row 6 ""
-expect_row 7 "Hit any key to return to system"
+expect_row 7 "$KEY_PROMPT"
 finish 0
 [[ $(site "$folder/RR.EXE") == 2de8030000 ]] || fail "the site holds $(site "$folder/RR.EXE")"
 
 # A patched file, the undo accepted after ignored keys.
 start undo b800000000
 key Y
-wait_for "Undo the patch? (Y/N)" || fail "no undo question: $(screen)"
+wait_for "$UNDO_PROMPT" || fail "no undo question: $(screen)"
 key F5
 key PageDown
 key y
-wait_for "Done." || fail "no removal: $(screen)"
-expect_row 6 "No patch filename specified, defaulting to RR.EXE"
-expect_row 7 "RR.EXE has already been patched for the sound crash bug."
-expect_row 8 "Undo the patch? (Y/N)"
-expect_row 9 "Removing patch..."
-expect_row 10 "Success!"
-expect_row 11 "Done."
+wait_for "$DONE" || fail "no removal: $(screen)"
+expect_row 6 "$DEFAULT_NAME"
+expect_row 7 "RR.EXE$ALREADY_MESSAGE"
+expect_row 8 "$UNDO_PROMPT"
+expect_row 9 "$REMOVING"
+expect_row 10 "$SUCCESS"
+expect_row 11 "$DONE"
 finish 0
 [[ $(site "$folder/RR.EXE") == 2de8030000 ]] || fail "the site holds $(site "$folder/RR.EXE")"
 
 # A window of 40 columns is a screen of 40: the question is longer than a line and wraps.
 start narrow 2de8030000 40
-expect_row 2 "KORVALIX for Redneck Rampage v1.01 by Ta"
-expect_row 3 "rvennick"
-expect_row 4 "Original Marlox patch made by Vandrishol"
-expect_row 5 "t, author of the QUARN engine"
-expect_row 7 "Do you want to patch Redneck Rampage v1."
-expect_row 8 "01? (Y/N)"
+expect_row 2 "${TITLE:0:40}"
+expect_row 3 "${TITLE:40}"
+expect_row 4 "${CREDIT:0:40}"
+expect_row 5 "${CREDIT:40}"
+expect_row 7 "${PROMPT_ROW:0:40}"
+expect_row 8 "${PROMPT_ROW:40}"
 key n
 wait_for "(Y/N) N" || fail "no answer: $(screen)"
 finish 0
@@ -182,25 +183,25 @@ finish 0
 # A window of 8 rows: the text area is rows 1 to 7 and scrolls; the last row stays blank.
 start short 2de8030000 80 8
 key y
-wait_for "Hit any key to return to system" || fail "no key prompt: $(screen)"
-expect_row 1 "Original Marlox patch made by Vandrisholt, author of the QUARN engine"
+wait_for "$KEY_PROMPT" || fail "no key prompt: $(screen)"
+expect_row 1 "$CREDIT"
 expect_row 2 ""
-expect_row 3 "Do you want to patch Redneck Rampage v1.01? (Y/N) Y"
-expect_row 4 "No patch filename specified, defaulting to RR.EXE"
-expect_row 5 "RR.EXE has been patched to prevent the sound crashing bug."
+expect_row 3 "${FIRST_PROMPT}Y"
+expect_row 4 "$DEFAULT_NAME"
+expect_row 5 "RR.EXE$PATCHED_MESSAGE"
 expect_row 6 ""
-expect_row 7 "Hit any key to return to system"
+expect_row 7 "$KEY_PROMPT"
 expect_row 8 ""
 finish 0
 
 # The console is no file to patch: CON is not found, and the dialogue's keys stay its own.
 start console 2de8030000 80 25 CON
 key y
-wait_for "Patch not applied." || fail "no result: $(screen)"
-expect_row 5 "Do you want to patch Redneck Rampage v1.01? (Y/N) Y"
-expect_row 6 "CON not found."
-expect_row 7 "Patch not applied."
-expect_row 9 "Hit any key to return to system"
+wait_for "$NOT_APPLIED" || fail "no result: $(screen)"
+expect_row 5 "${FIRST_PROMPT}Y"
+expect_row 6 "CON$NOT_FOUND_MESSAGE"
+expect_row 7 "$NOT_APPLIED"
+expect_row 9 "$KEY_PROMPT"
 finish 0
 [[ $(site "$folder/RR.EXE") == 2de8030000 ]] || fail "the site holds $(site "$folder/RR.EXE")"
 

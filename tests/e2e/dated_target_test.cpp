@@ -38,14 +38,13 @@ TEST(DatedTarget, After2038IsPatchedAndUndoneLikeAnyOther) {
 
   const ProgramResult patched = runProgram({{}, "y", folder.path()});
   EXPECT_EQ(patched.exitStatus, 0);
-  EXPECT_EQ(patched.output, BANNER + "Y\r\n" + DEFAULTING +
-                                "RR.EXE has been patched to prevent the sound crashing bug.\r\n");
+  EXPECT_EQ(patched.output, ANSWERED_YES + DEFAULTING + patchedLine());
   EXPECT_TRUE(readFile(target) == withSite(original, PATCHED));
 
   dateIn2040(target);  // the patch has dated it now
   const ProgramResult undone = runProgram({{}, "yy", folder.path()});
   EXPECT_EQ(undone.exitStatus, 0);
-  EXPECT_NE(undone.output.find("Success!\r\nDone.\r\n"), std::string::npos) << undone.output;
+  EXPECT_NE(undone.output.find(REMOVED_LINES), std::string::npos) << undone.output;
   EXPECT_TRUE(readFile(target) == original);
 }
 

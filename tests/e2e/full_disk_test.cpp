@@ -41,18 +41,16 @@ const NoRoom CASES[] = {
      static_cast<long long>(SITE_OFFSET), report("Disk full", "01D2"), UNPATCHED.substr(0, 3)},
     {"the undo with room for one byte", SITE_OFFSET + 1, PATCHED.substr(0, 1), "yy",
      static_cast<long long>(SITE_OFFSET + 1),
-     ALREADY_PATCHED + "Removing patch...\r\n" + report("Disk full", "029E"),
-     UNPATCHED.substr(0, 1)},
+     ALREADY_PATCHED + REMOVING_LINE + report("Disk full", "029E"), UNPATCHED.substr(0, 1)},
     // The limit falls inside the site of a full-length game: the bytes that the system took are
     // put back, so the site is never left torn and the next run still knows the file.
     {"a limit inside the site of a whole game", 400000, UNPATCHED, "y",
      static_cast<long long>(SITE_OFFSET + 2), report("Disk full", "01D2"), UNPATCHED},
     {"a limit inside the site at the undo", 400000, PATCHED, "yy",
      static_cast<long long>(SITE_OFFSET + 4),
-     ALREADY_PATCHED + "Removing patch...\r\n" + report("Disk full", "029E"), PATCHED},
+     ALREADY_PATCHED + REMOVING_LINE + report("Disk full", "029E"), PATCHED},
     {"a write that stays within the file", SITE_OFFSET + 5, UNPATCHED, "y",
-     static_cast<long long>(SITE_OFFSET + 5),
-     "RR.EXE has been patched to prevent the sound crashing bug.\r\n", PATCHED},
+     static_cast<long long>(SITE_OFFSET + 5), patchedLine(), PATCHED},
 };
 
 class NoRoomToLengthen : public ::testing::TestWithParam<NoRoom> {};
@@ -70,7 +68,7 @@ TEST_P(NoRoomToLengthen, IsADiskFullAndKeepsWhatWasWritten) {
   EXPECT_EQ(result.signal, 0) << "ended by a signal";
   const bool refused = given.output.find("Disk full") != std::string::npos;
   EXPECT_EQ(result.exitStatus, refused ? 255 : 0) << result.errorOutput;
-  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + given.output);
+  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + given.output);
 
   std::string expected = original;
   expected.replace(SITE_OFFSET, given.written.size(), given.written);
@@ -96,7 +94,7 @@ TEST(NoRoomInsideTheFile, IsADiskFull) {
   run.launcher = *launcher;
   LiveProgram program(run);
   program.type("y");
-  ASSERT_TRUE(program.waitForOutput("Undo the patch? (Y/N)\r\n"));
+  ASSERT_TRUE(program.waitForOutput(UNDO_PROMPT + CRLF));
   // While the question waits: the site's page becomes a hole, and the rest of the room is taken.
   std::string pid = readFile(pidFile);
   pid.erase(pid.find_last_not_of('\n') + 1);
@@ -117,8 +115,8 @@ TEST(NoRoomInsideTheFile, IsADiskFull) {
   program.type("y");
   const ProgramResult result = program.finish();
   EXPECT_EQ(result.exitStatus, 255) << result.errorOutput;
-  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + ALREADY_PATCHED +
-                               "Removing patch...\r\n" + report("Disk full", "029E"));
+  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + ALREADY_PATCHED + REMOVING_LINE +
+                               report("Disk full", "029E"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/program_run.h"
+#include "support/dialogue.h"
 #include "support/game_files.h"
 
 namespace korvalix::testing {
@@ -100,7 +101,7 @@ TEST_P(LargeTarget, IsPatchedAndUndoneWithNothingElseChanged) {
 
   const ProgramResult patched = runProgram({{}, "y", folder.path()});
   EXPECT_EQ(patched.exitStatus, 0) << patched.errorOutput;
-  EXPECT_NE(patched.output.find("RR.EXE has been patched"), std::string::npos) << patched.output;
+  EXPECT_NE(patched.output.find(patchedLine()), std::string::npos) << patched.output;
   const Layout afterPatch = layoutOf(target);
   EXPECT_EQ(afterPatch.size, before.size);
   EXPECT_EQ(afterPatch.blocks, before.blocks);
@@ -108,7 +109,7 @@ TEST_P(LargeTarget, IsPatchedAndUndoneWithNothingElseChanged) {
 
   const ProgramResult undone = runProgram({{}, "yy", folder.path()});
   EXPECT_EQ(undone.exitStatus, 0) << undone.errorOutput;
-  EXPECT_NE(undone.output.find("Success!\r\nDone.\r\n"), std::string::npos) << undone.output;
+  EXPECT_NE(undone.output.find(REMOVED_LINES), std::string::npos) << undone.output;
   const Layout afterUndo = layoutOf(target);
   EXPECT_EQ(afterUndo.size, before.size);
   EXPECT_EQ(afterUndo.blocks, before.blocks);

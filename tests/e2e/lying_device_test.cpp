@@ -29,7 +29,7 @@ void PrintTo(const Lie& given, std::ostream* out) { *out << given.what; }
 const Lie CASES[] = {
     {"the fix", UNPATCHED, "y", report("Device I/O error", "01D2")},
     {"the undo", PATCHED, "yy",
-     ALREADY_PATCHED + "Removing patch...\r\n" + report("Device I/O error", "029E")},
+     ALREADY_PATCHED + REMOVING_LINE + report("Device I/O error", "029E")},
 };
 
 class ALyingDevice : public ::testing::TestWithParam<Lie> {};
@@ -53,7 +53,7 @@ TEST_P(ALyingDevice, HasTheSitePutBackBeforeTheFailureIsReported) {
   }
   EXPECT_EQ(result.signal, 0) << "ended by a signal";
   EXPECT_EQ(result.exitStatus, 255) << result.errorOutput;
-  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + given.output);
+  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + given.output);
   EXPECT_EQ(after.substr(SITE_OFFSET, 5), given.site);
   EXPECT_TRUE(after == original) << "the file changed";
 }

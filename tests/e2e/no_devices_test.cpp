@@ -62,7 +62,7 @@ TEST_P(NoDevices, LeaveTheTargetToTheSiteAlone) {
   const std::string expected =
       given.siteAfter.empty() ? original : withSite(original, given.siteAfter);
   EXPECT_EQ(readFile(target), expected);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(entriesIn(folder.path()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, NoDevices, ::testing::ValuesIn(CASES),

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "e2e/program_run.h"
+#include "support/case_name.h"
 #include "support/dialogue.h"
 #include "support/game_files.h"
 
@@ -26,7 +28,7 @@ TEST_F(Outcomes, NoOrEscapeAtTheFirstPromptEndsWithoutOpeningAnything) {
   for (const std::string keys : {"n", "N", "\x1B", "q\r\nn"}) {
     const ProgramResult result = run(keys);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.output, BANNER + "N\r\n") << keys;
+    EXPECT_EQ(result.output, ANSWERED_NO) << keys;
   }
   EXPECT_TRUE(fs::is_empty(folder.path()));
 }
@@ -34,41 +36,49 @@ TEST_F(Outcomes, NoOrEscapeAtTheFirstPromptEndsWithoutOpeningAnything) {
 TEST_F(Outcomes, AMissingTargetIsReportedAndNotCreated) {
   const ProgramResult result = run("y");
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output,
-            BANNER + "Y\r\n" + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n");
+  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + notFoundLines());
   EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
-TEST_F(Outcomes, AnUnpatchedTargetGetsTheFixAndNothingElseChanges) {
-  const std::string original = gameFile(500000, UNPATCHED);
+// A whole game file as RR.EXE, answered with the keys: what the run prints after the first
+// answer and the default name's line, and what the site holds afterwards.
+struct Outcome {
+  const char* what;
+  std::string site;
+  const char* keys;
+  std::string printed;
+  std::string siteAfter;
+};
+
+void PrintTo(const Outcome& given, std::ostream* out) { *out << given.what; }
+
+const Outcome OUTCOMES[] = {
+    {"an unpatched target gets the fix", UNPATCHED, "Y", patchedLine(), PATCHED},
+    {"the undo declined with a small n", PATCHED, "yn", ALREADY_PATCHED, PATCHED},
+    {"the undo declined with a capital N", PATCHED, "yN", ALREADY_PATCHED, PATCHED},
+    {"the undo declined with Esc", PATCHED, "y\x1B", ALREADY_PATCHED, PATCHED},
+    {"the undo declined after keys that answer nothing", PATCHED, "y\r\n\x01n", ALREADY_PATCHED,
+     PATCHED},
+    {"an accepted undo puts the game's code back", PATCHED, "yy", ALREADY_PATCHED + REMOVED_LINES,
+     UNPATCHED},
+    {"another version is refused untouched", ANOTHER_VERSION, "y", wrongVersionLine(),
+     ANOTHER_VERSION},
+};
+
+class WithATarget : public Outcomes, public ::testing::WithParamInterface<Outcome> {};
+
+TEST_P(WithATarget, TheRunSaysWhatItDidAndChangesNothingButTheSite) {
+  const Outcome& given = GetParam();
+  const std::string original = gameFile(400000, given.site);
   writeFile(at("RR.EXE"), original);
-  const ProgramResult result = run("Y");
+  const ProgramResult result = run(given.keys);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING +
-                               "RR.EXE has been patched to prevent the sound crashing bug.\r\n");
-  EXPECT_EQ(readFile(at("RR.EXE")), withSite(original, PATCHED));
+  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + given.printed);
+  EXPECT_EQ(readFile(at("RR.EXE")), withSite(original, given.siteAfter));
 }
 
-TEST_F(Outcomes, APatchedTargetIsLeftAloneWhenTheUndoIsDeclined) {
-  const std::string original = gameFile(400000, PATCHED);
-  writeFile(at("RR.EXE"), original);
-  for (const std::string keys : {"yn", "yN", "y\x1B", "y\r\n\x01n"}) {
-    const ProgramResult result = run(keys);
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + ALREADY_PATCHED) << keys;
-  }
-  EXPECT_EQ(readFile(at("RR.EXE")), original);
-}
-
-TEST_F(Outcomes, AnAcceptedUndoPutsTheGamesCodeBack) {
-  const std::string original = gameFile(400000, PATCHED);
-  writeFile(at("RR.EXE"), original);
-  const ProgramResult result = run("yy");
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + ALREADY_PATCHED +
-                               "Removing patch...\r\nSuccess!\r\nDone.\r\n");
-  EXPECT_EQ(readFile(at("RR.EXE")), withSite(original, UNPATCHED));
-}
+INSTANTIATE_TEST_SUITE_P(EveryOutcome, WithATarget, ::testing::ValuesIn(OUTCOMES),
+                         [](const auto& info) { return caseName(info.param.what); });
 
 TEST_F(Outcomes, PatchThenUndoGivesBackTheOriginalFile) {
   const std::string original = gameFile(370165, UNPATCHED);
@@ -78,36 +88,23 @@ TEST_F(Outcomes, PatchThenUndoGivesBackTheOriginalFile) {
   EXPECT_EQ(readFile(at("RR.EXE")), original);
 }
 
-TEST_F(Outcomes, AnotherVersionIsRefusedUntouched) {
-  const std::string original = gameFile(400000, ANOTHER_VERSION);
-  writeFile(at("RR.EXE"), original);
-  const ProgramResult result = run("y");
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output,
-            BANNER + "Y\r\n" + DEFAULTING + "RR.EXE is the wrong version: NOT modifying file.\r\n");
-  EXPECT_EQ(readFile(at("RR.EXE")), original);
-}
-
 TEST_F(Outcomes, InputThatRunsOutAtAPromptEndsWithTheReport) {
   writeFile(at("RR.EXE"), gameFile(400000, PATCHED));
   const ProgramResult first = run("x");
   EXPECT_EQ(first.exitStatus, 255);
-  EXPECT_EQ(first.output, BANNER +
-                              "\r\nInput past end of file in line No line number in module "
-                              "TOLMAREK at address 1000:0072\r\n");
+  EXPECT_EQ(first.output, BANNER + report("Input past end of file", "0072"));
 
   const ProgramResult undo = run("y");
   EXPECT_EQ(undo.exitStatus, 255);
-  EXPECT_EQ(undo.output, BANNER + "Y\r\n" + DEFAULTING + ALREADY_PATCHED +
-                             "\r\nInput past end of file in line No line number in module "
-                             "TOLMAREK at address 1000:023F\r\n");
+  EXPECT_EQ(undo.output,
+            ANSWERED_YES + DEFAULTING + ALREADY_PATCHED + report("Input past end of file", "023F"));
 }
 
 // A target that ends before the end of the site reads 00h bytes where it has none.
 struct ShortFile {
   std::size_t size;
   std::string site;
-  const char* verdict;
+  std::string verdict;
   std::string afterPatchSite;  // what the site holds after answering Y (and Y), empty: unchanged
 };
 
@@ -131,15 +128,14 @@ TEST_P(ShortFiles, AreClassifiedByWhatTheyHold) {
 
 INSTANTIATE_TEST_SUITE_P(
     EndsBeforeTheSite, ShortFiles,
-    ::testing::Values(
-        ShortFile{0, "", " is the wrong version", ""},
-        ShortFile{SITE_OFFSET, "", " is the wrong version", ""},
-        ShortFile{SITE_OFFSET + 3, UNPATCHED.substr(0, 3), " has been patched", PATCHED},
-        ShortFile{SITE_OFFSET + 4, UNPATCHED.substr(0, 4), " has been patched", PATCHED},
-        ShortFile{SITE_OFFSET + 1, PATCHED.substr(0, 1), "Success!", UNPATCHED},
-        ShortFile{SITE_OFFSET + 4, PATCHED.substr(0, 4), "Success!", UNPATCHED},
-        ShortFile{SITE_OFFSET + 3, "\x2D\xE8\x04", " is the wrong version", ""},
-        ShortFile{SITE_OFFSET + 2, "\xB8\x01", " is the wrong version", ""}));
+    ::testing::Values(ShortFile{0, "", wrongVersionLine(), ""},
+                      ShortFile{SITE_OFFSET, "", wrongVersionLine(), ""},
+                      ShortFile{SITE_OFFSET + 3, UNPATCHED.substr(0, 3), patchedLine(), PATCHED},
+                      ShortFile{SITE_OFFSET + 4, UNPATCHED.substr(0, 4), patchedLine(), PATCHED},
+                      ShortFile{SITE_OFFSET + 1, PATCHED.substr(0, 1), REMOVED_LINES, UNPATCHED},
+                      ShortFile{SITE_OFFSET + 4, PATCHED.substr(0, 4), REMOVED_LINES, UNPATCHED},
+                      ShortFile{SITE_OFFSET + 3, "\x2D\xE8\x04", wrongVersionLine(), ""},
+                      ShortFile{SITE_OFFSET + 2, "\xB8\x01", wrongVersionLine(), ""}));
 
 TEST_F(Outcomes, TheNameIsReadFromTheArgumentsUpperCased) {
   fs::create_directories(at("Redneck Rampage"));
@@ -148,21 +144,19 @@ TEST_F(Outcomes, TheNameIsReadFromTheArgumentsUpperCased) {
   writeFile(at("my game.exe"), gameFile(400000, "xxxxx"));
   const struct {
     std::vector<std::string> arguments;
-    const char* shown;
+    std::string shown;
   } cases[] = {
-      {{"   rr.exe"}, "RR.EXE not found."},
-      {{"my", "game.exe"}, "MY GAME.EXE is the wrong version"},
-      {{"Redneck Rampage/rr.exe"}, "REDNECK RAMPAGE/RR.EXE is the wrong version"},
-      {{"./sub/../redneck rampage/RR.EXE"}, "./SUB/../REDNECK RAMPAGE/RR.EXE is the wrong version"},
-      {{"rr*.exe"}, "RR*.EXE not found."},
-      {{"D:\\RR.EXE"}, "D:\\RR.EXE not found."},
+      {{"   rr.exe"}, notFoundLines("RR.EXE")},
+      {{"my", "game.exe"}, wrongVersionLine("MY GAME.EXE")},
+      {{"Redneck Rampage/rr.exe"}, wrongVersionLine("REDNECK RAMPAGE/RR.EXE")},
+      {{"./sub/../redneck rampage/RR.EXE"}, wrongVersionLine("./SUB/../REDNECK RAMPAGE/RR.EXE")},
+      {{"rr*.exe"}, notFoundLines("RR*.EXE")},
+      {{"D:\\RR.EXE"}, notFoundLines("D:\\RR.EXE")},
   };
   for (const auto& given : cases) {
     const ProgramResult result = run("y", given.arguments);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_NE(result.output.find(std::string("Y\r\n") + given.shown), std::string::npos)
-        << result.output;
-    EXPECT_EQ(result.output.find("defaulting"), std::string::npos);
+    EXPECT_EQ(result.output, ANSWERED_YES + given.shown);
   }
 }
 
@@ -177,7 +171,7 @@ TEST_F(Outcomes, RemovedPartsOfANameDoNotCountTowardsItsLength) {
     writeFile(at("RR.EXE"), original);
     const ProgramResult result = run("y", {name});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_NE(result.output.find(" has been patched"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(PATCHED_MESSAGE), std::string::npos) << result.output;
     EXPECT_EQ(readFile(at("RR.EXE")), withSite(original, PATCHED));
   }
 }
@@ -189,10 +183,10 @@ TEST_F(Outcomes, ANameEndingInASeparatorFindsNoFile) {
   for (const std::string name : {"RR.EXE/", "RR.EXE\\", "RR.EXE//"}) {
     const ProgramResult result = run("y", {name});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.output, BANNER + "Y\r\n" + name + " not found.\r\nPatch not applied.\r\n");
+    EXPECT_EQ(result.output, ANSWERED_YES + notFoundLines(name));
   }
   EXPECT_EQ(readFile(at("RR.EXE")), original);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(entriesIn(folder.path()), 1);
 }
 
 TEST_F(Outcomes, AMessageThatDoesNotFitAfterALongNameStartsOnTheNextLine) {
@@ -202,13 +196,10 @@ TEST_F(Outcomes, AMessageThatDoesNotFitAfterALongNameStartsOnTheNextLine) {
   writeFile(at("aaaaaaaa/bbbbbbbb/cccccc/r.e"), gameFile(400000, UNPATCHED));
 
   const ProgramResult thirty = run("y", {"aaaaaaaa/bbbbbbbb/cccccccc/r.e"});
-  EXPECT_EQ(thirty.output, BANNER +
-                               "Y\r\nAAAAAAAA/BBBBBBBB/CCCCCCCC/R.E\r\n"
-                               " has been patched to prevent the sound crashing bug.\r\n");
+  EXPECT_EQ(thirty.output,
+            ANSWERED_YES + "AAAAAAAA/BBBBBBBB/CCCCCCCC/R.E" + CRLF + PATCHED_MESSAGE + CRLF);
   const ProgramResult twentyEight = run("y", {"aaaaaaaa/bbbbbbbb/cccccc/r.e"});
-  EXPECT_EQ(twentyEight.output, BANNER +
-                                    "Y\r\nAAAAAAAA/BBBBBBBB/CCCCCC/R.E"
-                                    " has been patched to prevent the sound crashing bug.\r\n");
+  EXPECT_EQ(twentyEight.output, ANSWERED_YES + patchedLine("AAAAAAAA/BBBBBBBB/CCCCCC/R.E"));
 }
 
 }  // namespace

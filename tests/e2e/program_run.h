@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -81,5 +82,7 @@ class LiveProgram {
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
+// How many entries the folder holds: a run that creates nothing leaves the count as it was.
+std::ptrdiff_t entriesIn(const std::filesystem::path& folder);
 
 }  // namespace korvalix::testing

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <ostream>
 
 #include "e2e/fault_setup_posix.h"
 #include "e2e/program_run.h"
 #include "support/case_name.h"
 #include "support/dialogue.h"
 #include "support/game_files.h"
+#include "support/unwritable_target.h"
 
 namespace korvalix::testing {
 namespace {
@@ -21,26 +21,7 @@ namespace fs = std::filesystem;
 
 enum class Denial { OrdinaryUser, ReadOnlyMount };
 
-struct SiteCase {
-  const char* what;
-  std::string site;
-  std::string keys;
-  int exitStatus;
-  std::string output;  // after the default name line
-};
-
-void PrintTo(const SiteCase& given, std::ostream* out) { *out << given.what; }
-
-const SiteCase SITE_CASES[] = {
-    {"unpatched", UNPATCHED, "y", 255, report("Path/File access error", "01D2")},
-    {"patched with the undo accepted", PATCHED, "yy", 255,
-     ALREADY_PATCHED + "Removing patch...\r\n" + report("Path/File access error", "029E")},
-    {"patched with the undo declined", PATCHED, "yn", 0, ALREADY_PATCHED},
-    {"another version", ANOTHER_VERSION, "y", 0,
-     "RR.EXE is the wrong version: NOT modifying file.\r\n"},
-};
-
-class ReadOnlyTarget : public ::testing::TestWithParam<std::tuple<Denial, SiteCase>> {};
+class ReadOnlyTarget : public ::testing::TestWithParam<std::tuple<Denial, UnwritableCase>> {};
 
 TEST_P(ReadOnlyTarget, IsReadAndClassifiedButNeverChanged) {
   const auto& [denial, given] = GetParam();
@@ -65,16 +46,16 @@ TEST_P(ReadOnlyTarget, IsReadAndClassifiedButNeverChanged) {
 
   const ProgramResult result = runProgram(run);
   EXPECT_EQ(result.exitStatus, given.exitStatus) << result.errorOutput;
-  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + given.output);
+  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + given.output);
   EXPECT_EQ(readFile(target), original);
   // Nothing beside it either.
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(entriesIn(folder.path()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySiteState, ReadOnlyTarget,
                          ::testing::Combine(::testing::Values(Denial::OrdinaryUser,
                                                               Denial::ReadOnlyMount),
-                                            ::testing::ValuesIn(SITE_CASES)),
+                                            ::testing::ValuesIn(UNWRITABLE_CASES)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param) == Denial::OrdinaryUser
                                                   ? "OrdinaryUser_"

@@ -9,14 +9,13 @@
 
 #include "e2e/program_run.h"
 #include "support/case_name.h"
+#include "support/dialogue.h"
 #include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string UNDO_PROMPT = "Undo the patch? (Y/N)\r\n";
 
 struct AtPrompt {
   const char* what;
@@ -45,10 +44,10 @@ TEST_P(SignalAtPrompt, IsIgnoredOrEndsTheRunWithTheTargetUntouched) {
   writeFile(target, original);
 
   LiveProgram program({{}, "", folder.path()});
-  ASSERT_TRUE(program.waitForOutput("(Y/N) "));
+  ASSERT_TRUE(program.waitForOutput(FIRST_PROMPT));
   if (given.atUndo) {
     program.type("y");
-    ASSERT_TRUE(program.waitForOutput(UNDO_PROMPT));
+    ASSERT_TRUE(program.waitForOutput(ALREADY_PATCHED));
   }
   program.sendSignal(given.signal);
   if (given.signal == SIGINT) program.type("n");
@@ -58,13 +57,13 @@ TEST_P(SignalAtPrompt, IsIgnoredOrEndsTheRunWithTheTargetUntouched) {
   if (given.signal == SIGINT) {
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
-    const std::string end = given.atUndo ? UNDO_PROMPT : "(Y/N) N\r\n";
-    EXPECT_EQ(result.output.substr(result.output.size() - end.size()), end);
+    EXPECT_EQ(result.output,
+              given.atUndo ? ANSWERED_YES + DEFAULTING + ALREADY_PATCHED : ANSWERED_NO);
   } else {
     EXPECT_EQ(result.signal, given.signal);
   }
   EXPECT_EQ(readFile(target), original);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(entriesIn(folder.path()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalAtPrompt, ::testing::ValuesIn(CASES),

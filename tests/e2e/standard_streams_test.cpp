@@ -16,12 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string PATCHED_RUN = BANNER + "Y\r\n" + DEFAULTING +
-                                "RR.EXE has been patched to prevent the sound crashing bug.\r\n";
-const std::string UNDONE_RUN =
-    BANNER + "Y\r\n" + DEFAULTING +
-    "RR.EXE has already been patched for the sound crash bug.\r\n"
-    "Undo the patch? (Y/N)\r\nRemoving patch...\r\nSuccess!\r\nDone.\r\n";
+const std::string PATCHED_RUN = ANSWERED_YES + DEFAULTING + patchedLine();
+const std::string UNDONE_RUN = ANSWERED_YES + DEFAULTING + ALREADY_PATCHED + REMOVED_LINES;
 const std::string NO_INPUT_RUN = BANNER + report("Input past end of file", "0072");
 
 struct Streams {
@@ -74,7 +70,7 @@ TEST_P(BrokenStreams, LoseOnlyTheirOwnBytes) {
   }
   // The site alone changed, or nothing: no text went into the target.
   EXPECT_EQ(readFile(target), withSite(original, given.siteAfter));
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(entriesIn(folder.path()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, BrokenStreams, ::testing::ValuesIn(CASES),

@@ -27,6 +27,7 @@
 #include "e2e/program_run.h"
 #include "e2e/terminal_session.h"
 #include "support/case_name.h"
+#include "support/dialogue.h"
 #include "support/game_files.h"
 #include "support/terminal_session_probe.h"
 
@@ -40,11 +41,10 @@ constexpr int COLUMNS = 80;
 constexpr int ROWS = 24;
 constexpr auto DEADLINE = std::chrono::seconds(60);
 const std::string QUESTION = "\x1B[6n\x1B[c";
-const std::string PROMPT = "(Y/N) ";
 // The command stood on row 4: the cursor is at the start of row 5.
 const std::string POSITION = "\x1B[5;1R";
 // The banner's first line, on the row below the position.
-const std::string TITLE_BELOW_THE_COMMAND = "\x1B[6;1H\x1B[0;37;40mKORVALIX for";
+const std::string TITLE_BELOW_THE_COMMAND = "\x1B[6;1H\x1B[0;37;40m" + TITLE;
 
 // The primary device attributes that each terminal answers ESC [ c with (ESC [ 6 n is answered
 // ESC [ row ; column R by all of them), from each one's own source.
@@ -259,9 +259,7 @@ class PlayedTerminal {
 
 class TerminalAnswers : public ::testing::Test {
  protected:
-  void SetUp() override { freshRun(); }
-
-  // Each run in a folder and a terminal of its own.
+  // A folder and a terminal of its own for each run.
   void freshRun() {
     played.reset();
     folder = std::make_unique<TerminalFolder>();
@@ -270,18 +268,17 @@ class TerminalAnswers : public ::testing::Test {
     writeFile(folder->path() / "RR.EXE", gameWithSite(UNPATCHED));
   }
 
-  // Runs the program to its end: the question met by `answering`, then N as the answer, typed
-  // or from the pipe. Nothing may be left in the terminal's input, and the file is as it was.
+  // Runs the program to its end, in a fresh folder and terminal: the question met by
+  // `answering`, then N as the answer, typed or from the pipe. Nothing may be left in the
+  // terminal's input, and the file is as it was.
   template <typename Answering>
   void runAnswering(Route route, Answering answering, const std::string& what) {
-    // With the keys from a pipe the program asks a terminal only when it leads the terminal's
-    // session, which it cannot learn where the system does not tell.
-    if (route == Route::Pipe && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
+    freshRun();
     played->start(folder->path(), route);
     ASSERT_TRUE(played->sentUntil(QUESTION)) << what;
     EXPECT_EQ(played->sent(), QUESTION) << what << ": nothing comes before the question";
     answering();
-    ASSERT_TRUE(played->waitForSent(PROMPT)) << what;
+    ASSERT_TRUE(played->waitForSent(FIRST_PROMPT)) << what;
     if (route == Route::Pipe) {
       played->pipeKeys("n");
     } else {
@@ -313,10 +310,10 @@ class EachTerminal : public TerminalAnswers, public ::testing::WithParamInterfac
 
 TEST_P(EachTerminal, AnsweringAtOnceStartsTheDialogueBelowTheCommandAndLeavesNothing) {
   const AnswerCase& given = GetParam();
+  if (given.route == Route::Pipe && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
   runAnswering(
       given.route, [&] { played->answer(POSITION + given.terminal->attributes); },
       given.terminal->name);
-  if (IsSkipped()) return;
   EXPECT_TRUE(startedBelowTheCommand()) << given.terminal->name << "\n" << played->sent();
 }
 
@@ -342,7 +339,7 @@ const char* routeName(Route route) { return route == Route::Pipe ? "piped" : "ty
 TEST_F(TerminalAnswers, AnAnswerInPiecesIsStillTheAnswer) {
   const std::string answers = POSITION + XTERM_ATTRIBUTES;
   for (Route route : {Route::Keyboard, Route::Pipe}) {
-    freshRun();
+    if (route == Route::Pipe && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
     runAnswering(
         route,
         [&] {
@@ -353,7 +350,6 @@ TEST_F(TerminalAnswers, AnAnswerInPiecesIsStillTheAnswer) {
           }
         },
         routeName(route));
-    if (IsSkipped()) return;
     EXPECT_TRUE(startedBelowTheCommand()) << routeName(route) << "\n" << played->sent();
   }
 }
@@ -365,12 +361,12 @@ const std::string LATE_ECHO = "^[[5;1R";
 // answers come while the dialogue waits for its key, and are taken out of what was typed.
 TEST_F(TerminalAnswers, ALateAnswerIsTakenOutWhenItComes) {
   for (Route route : {Route::Keyboard, Route::Pipe}) {
-    freshRun();
+    if (route == Route::Pipe && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
     runAnswering(
         route,
         [&] {
           // No answer yet: the dialogue starts without one.
-          ASSERT_TRUE(played->waitForSent(PROMPT));
+          ASSERT_TRUE(played->waitForSent(FIRST_PROMPT));
           const std::string late = POSITION + XTERM_ATTRIBUTES;
           played->answer(late);
           // Read as keys come, on the keyboard; in the terminal's input until the end, with
@@ -382,7 +378,6 @@ TEST_F(TerminalAnswers, ALateAnswerIsTakenOutWhenItComes) {
           }
         },
         routeName(route));
-    if (IsSkipped()) return;
     EXPECT_EQ(played->sent().find(LATE_ECHO), std::string::npos)
         << routeName(route) << ": the late answer is shown";
   }
@@ -405,7 +400,7 @@ TEST_F(TerminalAnswers, MouseReportsAreNoKeys) {
         played->answer(mouse);
         ASSERT_TRUE(played->waitUntilRead());
         played->answer(POSITION + XTERM_ATTRIBUTES);
-        ASSERT_TRUE(played->waitForSent(PROMPT));
+        ASSERT_TRUE(played->waitForSent(FIRST_PROMPT));
         played->answer(mouse);
         ASSERT_TRUE(played->waitUntilRead());
       },

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -33,11 +32,9 @@ void takeAway(pid_t server, pid_t pane, const fs::path& folder) {
   fs::remove_all(folder, ignored);
 }
 
-TEST(TerminalTestCleanup, AKilledTestLeavesNoTmuxServerNoProgramAndNoFolder) {
-  if (!TerminalSession::available()) {
-    if (std::getenv("KORVALIX_REQUIRE_TMUX") != nullptr) FAIL() << "tmux is not installed";
-    GTEST_SKIP() << "tmux is not installed";
-  }
+class TerminalTestCleanup : public TmuxTest {};
+
+TEST_F(TerminalTestCleanup, AKilledTestLeavesNoTmuxServerNoProgramAndNoFolder) {
   int report[2];
   ASSERT_EQ(::pipe(report), 0);
   // The test to be killed: a copy of this process that starts a terminal as the terminal

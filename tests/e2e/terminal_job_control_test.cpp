@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,23 +15,15 @@
 
 #include "e2e/program_run.h"
 #include "e2e/terminal_session.h"
+#include "support/dialogue.h"
 
 namespace korvalix::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string PROMPT = "Do you want to patch Redneck Rampage v1.01? (Y/N)";
-
-class JobControl : public ::testing::Test {
+class JobControl : public TmuxTest {
  protected:
-  void SetUp() override {
-    if (!TerminalSession::available()) {
-      if (std::getenv("KORVALIX_REQUIRE_TMUX") != nullptr) FAIL() << "tmux is not installed";
-      GTEST_SKIP() << "tmux is not installed";
-    }
-  }
-
   // An interactive shell in a pane of the given height, with `./k` starting the program (its
   // pid kept); the program is started by typing, as a user does.
   void start(int rows) {
@@ -50,7 +41,7 @@ class JobControl : public ::testing::Test {
     ASSERT_TRUE(TerminalSession::waitFor([&] { return session->rows().at(0) == "$"; }))
         << session->screen();
     session->sendKeys({"./k", "Enter"});
-    ASSERT_TRUE(session->waitForText(PROMPT)) << session->screen();
+    ASSERT_TRUE(session->waitForText(PROMPT_ROW)) << session->screen();
     ASSERT_TRUE(TerminalSession::waitFor([&] { return fs::exists(at("pid")); }));
     program = static_cast<pid_t>(std::stoi(readFile(at("pid"))));
   }
@@ -123,8 +114,8 @@ TEST_F(JobControl, AfterAStopTheDialogueGoesOnBelowTheShellsLines) {
       return row.find("Stopped") != std::string::npos;
     });
     ASSERT_NE(stop, rows.end()) << session->screen();
-    const std::vector<std::string> expected = {PROMPT, *stop, "$ fg", "./k", "N", "$"};
-    EXPECT_EQ(rowsFrom(PROMPT, expected.size()), expected) << session->screen();
+    const std::vector<std::string> expected = {PROMPT_ROW, *stop, "$ fg", "./k", "N", "$"};
+    EXPECT_EQ(rowsFrom(PROMPT_ROW, expected.size()), expected) << session->screen();
     EXPECT_EQ(rows.back(), "") << "the last row";
   }
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "e2e/cleanup_watch.h"
 #include "support/temporary_folder.h"
 
@@ -74,6 +76,13 @@ class TerminalSession {
   std::filesystem::path socket_;
   CleanupWatch serverEnd_;
   bool started_ = false;
+};
+
+// A test in tmux: skipped where tmux cannot be run, unless KORVALIX_REQUIRE_TMUX is set in the
+// environment (as CI sets it): then it fails.
+class TmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
 };
 
 // The word as one word of a shell command line, whatever it holds.

@@ -103,6 +103,12 @@ std::string runCommand(const std::vector<std::string>& arguments, int* status,
   return output;
 }
 
+void TmuxTest::SetUp() {
+  if (TerminalSession::available()) return;
+  if (std::getenv("KORVALIX_REQUIRE_TMUX") != nullptr) FAIL() << "tmux is not installed";
+  GTEST_SKIP() << "tmux is not installed";
+}
+
 std::string quoted(const std::string& word) {
   std::string result = "'";
   for (char c : word) result += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -17,6 +16,7 @@
 #include "e2e/program_run.h"
 #include "e2e/terminal_session.h"
 #include "support/case_name.h"
+#include "support/dialogue.h"
 #include "support/game_files.h"
 
 namespace korvalix::testing {
@@ -48,14 +48,8 @@ const AtWait CASES[] = {
     {"hang-up at the key prompt", Wait::KeyPrompt, SIGHUP},
 };
 
-class TerminalSignals : public ::testing::TestWithParam<AtWait> {
+class TerminalSignals : public TmuxTest, public ::testing::WithParamInterface<AtWait> {
  protected:
-  void SetUp() override {
-    if (!TerminalSession::available()) {
-      if (std::getenv("KORVALIX_REQUIRE_TMUX") != nullptr) FAIL() << "tmux is not installed";
-      GTEST_SKIP() << "tmux is not installed";
-    }
-  }
   fs::path at(const std::string& name) const { return folder.path() / name; }
   bool waitFor(const std::string& name) {
     return TerminalSession::waitFor([&] { return fs::exists(at(name)); });
@@ -90,11 +84,10 @@ TEST_P(TerminalSignals, LeaveTheTerminalAndTheTargetAsTheyWere) {
                              "mv status.new status\nexec sleep 600\n";
   TerminalSession session(folder.path(), 80, ROWS, script);
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.waitForText("(Y/N)")) << session.screen();
+  ASSERT_TRUE(session.waitForText(PROMPT_ROW)) << session.screen();
   if (given.wait != Wait::FirstQuestion) {
     session.sendKey("y");
-    const char* shown =
-        given.wait == Wait::UndoQuestion ? "Undo the patch? (Y/N)" : "Hit any key to return";
+    const std::string& shown = given.wait == Wait::UndoQuestion ? UNDO_PROMPT : KEY_PROMPT;
     ASSERT_TRUE(session.waitForText(shown)) << session.screen();
   }
   ASSERT_TRUE(waitFor("pid"));

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "e2e/terminal_session.h"
 #include "support/dialogue.h"
 #include "support/game_files.h"
+#include "support/screen_rows.h"
 #include "support/terminal_session_probe.h"
 
 namespace korvalix::testing {
@@ -22,10 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string TITLE = "KORVALIX for Redneck Rampage v1.01 by Tarvennick";
-const std::string CREDIT = "Original Marlox patch made by Vandrisholt, author of the QUARN engine";
-const std::string PROMPT = "Do you want to patch Redneck Rampage v1.01? (Y/N)";
-const std::string DEFAULT_NAME = "No patch filename specified, defaulting to RR.EXE";
 // Every key a terminal sends that is neither Y, N nor Esc, the troublesome ones included: keys
 // whose bytes begin with Esc, Alt with Y and N, and Ctrl-C.
 const std::vector<std::string> NO_ANSWERS = {
@@ -42,15 +38,8 @@ struct Start {
   bool unprivileged = false;
 };
 
-class Terminal : public ::testing::Test {
+class Terminal : public TmuxTest {
  protected:
-  void SetUp() override {
-    if (!TerminalSession::available()) {
-      if (std::getenv("KORVALIX_REQUIRE_TMUX") != nullptr) FAIL() << "tmux is not installed";
-      GTEST_SKIP() << "tmux is not installed";
-    }
-  }
-
   // The pane's script: the modes before, the program (its pid kept, its status after), the
   // modes after; then the pane stays as the program left it.
   void start(const Start& given) {
@@ -139,9 +128,9 @@ std::vector<std::string> firstRows(const std::vector<std::string>& rows, std::si
 
 TEST_F(Terminal, TheDialogueStandsOnItsRowsAndTheTerminalIsLeftAsFound) {
   start({});
-  ASSERT_TRUE(waitForText(PROMPT));
+  ASSERT_TRUE(waitForText(PROMPT_ROW));
   EXPECT_EQ(firstRows(session->rows(), 6),
-            (std::vector<std::string>{"", TITLE, CREDIT, "", PROMPT, ""}));
+            (std::vector<std::string>{"", TITLE, CREDIT, "", PROMPT_ROW, ""}));
   expectTerminalTakenOver();
   EXPECT_EQ(session->cursor().column, 50);  // after the prompt's blank
   EXPECT_EQ(session->cursor().row, 4);
@@ -149,8 +138,8 @@ TEST_F(Terminal, TheDialogueStandsOnItsRowsAndTheTerminalIsLeftAsFound) {
   session->sendKey("y");
   EXPECT_EQ(exitStatus(), 0);
   EXPECT_EQ(firstRows(session->rows(), 9),
-            (std::vector<std::string>{"", TITLE, CREDIT, "", PROMPT + " Y", DEFAULT_NAME,
-                                      "RR.EXE not found.", "Patch not applied.", ""}));
+            (std::vector<std::string>{"", TITLE, CREDIT, "", FIRST_PROMPT + "Y", DEFAULT_NAME,
+                                      "RR.EXE" + NOT_FOUND_MESSAGE, NOT_APPLIED, ""}));
   expectTerminalAsFound();
   EXPECT_EQ(session->cursor().row, 8);  // where the output stopped
   EXPECT_EQ(session->cursor().column, 0);
@@ -160,18 +149,19 @@ TEST_F(Terminal, StartedOnTheLastRowTheTextMovesUpAndTheLastRowStaysBlank) {
   Start given;
   given.before = "i=1; while [ $i -le 24 ]; do echo \"line $i\"; i=$((i+1)); done";
   start(given);
-  ASSERT_TRUE(waitForText(PROMPT));
+  ASSERT_TRUE(waitForText(PROMPT_ROW));
   std::vector<std::string> rows = session->rows();
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(std::vector<std::string>(rows.begin() + 18, rows.end()),
-            (std::vector<std::string>{"line 24", "", TITLE, CREDIT, "", PROMPT, ""}));
+            (std::vector<std::string>{"line 24", "", TITLE, CREDIT, "", PROMPT_ROW, ""}));
   expectTerminalTakenOver();
 
   session->sendKey("n");
   EXPECT_EQ(exitStatus(), 0);
   rows = session->rows();
-  EXPECT_EQ(std::vector<std::string>(rows.begin() + 17, rows.end()),
-            (std::vector<std::string>{"line 24", "", TITLE, CREDIT, "", PROMPT + " N", "", ""}));
+  EXPECT_EQ(
+      std::vector<std::string>(rows.begin() + 17, rows.end()),
+      (std::vector<std::string>{"line 24", "", TITLE, CREDIT, "", FIRST_PROMPT + "N", "", ""}));
   expectTerminalAsFound();
   EXPECT_EQ(session->cursor().row, 23);
 }
@@ -179,20 +169,19 @@ TEST_F(Terminal, StartedOnTheLastRowTheTextMovesUpAndTheLastRowStaysBlank) {
 TEST_F(Terminal, KeysWithoutAnAnswerAreIgnoredAtBothPrompts) {
   writeFile(at("RR.EXE"), gameFile(400000, PATCHED));
   start({});
-  ASSERT_TRUE(waitForText(PROMPT));
+  ASSERT_TRUE(waitForText(PROMPT_ROW));
   sendKeys(NO_ANSWERS);
   session->sendKey("y");
-  ASSERT_TRUE(waitForText("Undo the patch? (Y/N)"));
-  EXPECT_NE(session->screen().find(PROMPT + " Y"), std::string::npos);
+  ASSERT_TRUE(waitForText(UNDO_PROMPT));
+  EXPECT_NE(session->screen().find(FIRST_PROMPT + "Y"), std::string::npos);
   expectTerminalTakenOver();
   sendKeys(NO_ANSWERS);
   session->sendKey("Y");
   EXPECT_EQ(exitStatus(), 0);
   const std::vector<std::string> rows = session->rows();
-  EXPECT_EQ(std::vector<std::string>(rows.begin() + 6, rows.begin() + 11),
-            (std::vector<std::string>{"RR.EXE has already been patched for the sound crash bug.",
-                                      "Undo the patch? (Y/N)", "Removing patch...", "Success!",
-                                      "Done."}));
+  EXPECT_EQ(
+      std::vector<std::string>(rows.begin() + 6, rows.begin() + 11),
+      (std::vector<std::string>{"RR.EXE" + ALREADY_MESSAGE, UNDO_PROMPT, REMOVING, SUCCESS, DONE}));
   EXPECT_EQ(readFile(at("RR.EXE")), gameFile(400000, UNPATCHED));
   expectTerminalAsFound();
 }
@@ -203,13 +192,12 @@ TEST_F(Terminal, EscAloneAnswersNoAtEitherPrompt) {
     std::vector<std::string> keysBefore;
     std::string lastLine;
   };
-  for (const Case& given :
-       {Case{false, {}, PROMPT + " N"}, Case{true, {"y"}, "Undo the patch? (Y/N)"}}) {
+  for (const Case& given : {Case{false, {}, FIRST_PROMPT + "N"}, Case{true, {"y"}, UNDO_PROMPT}}) {
     freshRun();
     const std::string original = gameFile(400000, PATCHED);
     if (given.patched) writeFile(at("RR.EXE"), original);
     start({});
-    ASSERT_TRUE(waitForText(PROMPT));
+    ASSERT_TRUE(waitForText(PROMPT_ROW));
     sendKeys(given.keysBefore);
     if (given.patched) {
       ASSERT_TRUE(waitForText(given.lastLine));
@@ -228,19 +216,6 @@ TEST_F(Terminal, EscAloneAnswersNoAtEitherPrompt) {
   }
 }
 
-std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width) {
-  std::vector<std::string> rows;
-  for (const std::string& line : lines) {
-    if (line.empty()) rows.push_back("");
-    for (std::size_t at = 0; at < line.size(); at += width) {
-      std::string piece = line.substr(at, width);
-      piece.erase(piece.find_last_not_of(' ') + 1);
-      rows.push_back(piece);
-    }
-  }
-  return rows;
-}
-
 TEST_F(Terminal, OnAFortyColumnScreenLongLinesWrapAtColumnForty) {
   Start given;
   given.columns = 40;
@@ -250,8 +225,8 @@ TEST_F(Terminal, OnAFortyColumnScreenLongLinesWrapAtColumnForty) {
   session->sendKey("y");
   EXPECT_EQ(exitStatus(), 0);
   const std::vector<std::string> expected =
-      wrapped({"", TITLE, CREDIT, "", PROMPT + " Y", DEFAULT_NAME, "RR.EXE not found.",
-               "Patch not applied."},
+      wrapped({"", TITLE, CREDIT, "", FIRST_PROMPT + "Y", DEFAULT_NAME,
+               "RR.EXE" + NOT_FOUND_MESSAGE, NOT_APPLIED},
               40);
   EXPECT_EQ(firstRows(session->rows(), expected.size()), expected);
   expectTerminalAsFound();
@@ -264,16 +239,15 @@ TEST_F(Terminal, AReportIsFollowedByTheKeyPromptAndOneKeyEndsTheRun) {
   Start given;
   given.unprivileged = true;
   start(given);
-  ASSERT_TRUE(waitForText(PROMPT));
+  ASSERT_TRUE(waitForText(PROMPT_ROW));
   session->sendKey("y");
-  ASSERT_TRUE(waitForText("Hit any key to return to system"));
+  ASSERT_TRUE(waitForText(KEY_PROMPT));
   expectTerminalTakenOver();
-  const std::string report =
-      "Path/File access error in line No line number in module TOLMAREK at address 1000:01D2";
+  const std::string report = reportLine("Path/File access error", "1000:01D2");
   std::vector<std::string> rows = session->rows();
   EXPECT_EQ(std::vector<std::string>(rows.begin() + 5, rows.begin() + 11),
             (std::vector<std::string>{DEFAULT_NAME, "", report.substr(0, 80), report.substr(80), "",
-                                      "Hit any key to return to system"}));
+                                      KEY_PROMPT}));
 
   session->sendKey("F1");  // a key of several bytes answers once and leaves nothing behind
   EXPECT_EQ(exitStatus(), 255);
@@ -288,13 +262,13 @@ TEST_F(Terminal, AHostileNameShowsAsGlyphsAndChangesNothingElse) {
   Start given;
   given.arguments = {name};
   start(given);
-  ASSERT_TRUE(waitForText(PROMPT));
+  ASSERT_TRUE(waitForText(PROMPT_ROW));
   session->sendKey("y");
   EXPECT_EQ(exitStatus(), 0);
   const std::vector<std::string> rows = session->rows();
   EXPECT_EQ(firstRows(rows, 3), (std::vector<std::string>{"", TITLE, CREDIT}));
   // The bell bytes ring the bell, as the control table says; the rest show as glyphs.
-  EXPECT_EQ(rows.at(5), "\u2190[2J\u2190[31MRED\u2190]2;GONE\u2190[?25H not found.");
+  EXPECT_EQ(rows.at(5), "\u2190[2J\u2190[31MRED\u2190]2;GONE\u2190[?25H" + NOT_FOUND_MESSAGE);
   const std::string coloured = runCommand(
       {"tmux", "-S", (folder->path() / "tmux.socket").string(), "capture-pane", "-p", "-e"},
       nullptr, {"LC_ALL=C.UTF-8"});
@@ -308,12 +282,12 @@ TEST_F(Terminal, ANamesScreenControlsActOnTheRowsAboveTheLastAlone) {
   Start given;
   given.arguments = {"\x0C" + std::string(30, '\x1F') + "zz"};
   start(given);
-  ASSERT_TRUE(waitForText(PROMPT));
+  ASSERT_TRUE(waitForText(PROMPT_ROW));
   session->sendKey("y");
   EXPECT_EQ(exitStatus(), 0);
   std::vector<std::string> expected(25, "");
-  expected[21] = "ZZ not found.";
-  expected[22] = "Patch not applied.";
+  expected[21] = "ZZ" + NOT_FOUND_MESSAGE;
+  expected[22] = NOT_APPLIED;
   EXPECT_EQ(session->rows(), expected) << session->screen();
   EXPECT_EQ(session->cursor().row, 23);  // below the last line written
   expectTerminalAsFound();
@@ -328,7 +302,7 @@ TEST_F(Terminal, SignalsThatEndTheProgramPutTheTerminalBackFirst) {
        {Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}, Case{SIGQUIT, 128 + SIGQUIT}}) {
     freshRun();
     start({});
-    ASSERT_TRUE(waitForText(PROMPT));
+    ASSERT_TRUE(waitForText(PROMPT_ROW));
     expectTerminalTakenOver();
     session->sendKey("C-c");                     // not a signal: the run goes on
     ASSERT_EQ(::kill(programPid(), SIGINT), 0);  // nor does SIGINT end it
@@ -343,7 +317,7 @@ TEST_F(Terminal, SignalsThatEndTheProgramPutTheTerminalBackFirst) {
 // terminal is the program's again at once, and single keys go on answering.
 TEST_F(Terminal, AStopThatDoesNotStopLeavesTheTerminalTakenOver) {
   start({});
-  ASSERT_TRUE(waitForText(PROMPT));
+  ASSERT_TRUE(waitForText(PROMPT_ROW));
   const pid_t program = programPid();
   ASSERT_EQ(::kill(program, SIGTSTP), 0);
   EXPECT_TRUE(TerminalSession::waitFor([&] { return !signalPending(program, SIGTSTP); }));
@@ -356,7 +330,7 @@ TEST_F(Terminal, AStopThatDoesNotStopLeavesTheTerminalTakenOver) {
 
   session->sendKey("n");
   EXPECT_EQ(exitStatus(), 0);
-  EXPECT_NE(session->screen().find(PROMPT + " N"), std::string::npos);
+  EXPECT_NE(session->screen().find(FIRST_PROMPT + "N"), std::string::npos);
   expectTerminalAsFound();
 }
 
@@ -365,14 +339,13 @@ TEST_F(Terminal, WithOutputRedirectedTheScreenIsNeverTouched) {
   given.redirects = "> out";
   start(given);
   ASSERT_TRUE(TerminalSession::waitFor(
-      [&] { return readFile(at("out")).find("(Y/N) ") != std::string::npos; }));
+      [&] { return readFile(at("out")).find(FIRST_PROMPT) != std::string::npos; }));
   PaneCursor cursor = session->cursor();
   EXPECT_TRUE(cursor.visible);
   EXPECT_EQ(cursor.regionBottom, 24);
   session->sendKey("y");  // a raw key: no Enter needed
   EXPECT_EQ(exitStatus(), 0);
-  EXPECT_EQ(readFile(at("out")),
-            BANNER + "Y\r\n" + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n");
+  EXPECT_EQ(readFile(at("out")), ANSWERED_YES + DEFAULTING + notFoundLines());
   for (const std::string& row : session->rows()) EXPECT_EQ(row, "");
   expectTerminalAsFound();
 }
@@ -383,11 +356,11 @@ TEST_F(Terminal, KeysTypedAfterTheAnswerAreLeftForTheShell) {
   Start given;
   given.after = "head -c 11 > typed";
   start(given);
-  ASSERT_TRUE(waitForText(PROMPT));
+  ASSERT_TRUE(waitForText(PROMPT_ROW));
   session->sendKeys({"y", "echo hello", "Enter"});
   EXPECT_EQ(exitStatus(), 0);
   EXPECT_EQ(readFile(at("typed")), "echo hello\r");
-  EXPECT_NE(session->screen().find(PROMPT + " Y"), std::string::npos);
+  EXPECT_NE(session->screen().find(FIRST_PROMPT + "Y"), std::string::npos);
   expectTerminalAsFound();
 }
 
@@ -405,7 +378,7 @@ TEST_F(Terminal, OnATerminalTallerThan255RowsTheDialogueStartsBelowTheCommand) {
     tall.rows = 300;
     tall.before = given.before;
     start(tall);
-    ASSERT_TRUE(waitForText(PROMPT));
+    ASSERT_TRUE(waitForText(PROMPT_ROW));
     EXPECT_FALSE(session->cursor().visible);
     EXPECT_EQ(session->cursor().regionBottom, given.lastTextAreaRow);
     session->sendKey("y");
@@ -413,9 +386,8 @@ TEST_F(Terminal, OnATerminalTallerThan255RowsTheDialogueStartsBelowTheCommand) {
     std::vector<std::string> expected;
     for (std::size_t line = 1; line <= given.lines; ++line)
       expected.push_back(std::to_string(line));
-    for (const std::string& line :
-         {std::string(), TITLE, CREDIT, std::string(), PROMPT + " Y", DEFAULT_NAME,
-          std::string("RR.EXE not found."), std::string("Patch not applied.")}) {
+    for (const std::string& line : {std::string(), TITLE, CREDIT, std::string(), FIRST_PROMPT + "Y",
+                                    DEFAULT_NAME, "RR.EXE" + NOT_FOUND_MESSAGE, NOT_APPLIED}) {
       expected.push_back(line);
     }
     expected.push_back("");
@@ -431,11 +403,11 @@ TEST_F(Terminal, TheCursorPositionTheUserSavedIsKept) {
   given.before = "printf 'abc\\033%s\\n' 7";
   given.after = "printf '\\033%sX' 8";
   start(given);
-  ASSERT_TRUE(waitForText(PROMPT));
+  ASSERT_TRUE(waitForText(PROMPT_ROW));
   session->sendKey("y");
   EXPECT_EQ(exitStatus(), 0);
   EXPECT_EQ(session->rows().at(0), "abcX");
-  EXPECT_EQ(session->rows().at(5), PROMPT + " Y");
+  EXPECT_EQ(session->rows().at(5), FIRST_PROMPT + "Y");
 }
 
 // With standard input redirected the keys on the terminal are the shell's: the cursor question
@@ -454,7 +426,7 @@ TEST_F(Terminal, WithInputRedirectedKeysTypedAheadAreLeftForTheShell) {
   writeFile(at("go"), "");
   EXPECT_EQ(exitStatus(), 0);
   EXPECT_EQ(readFile(at("typed")), "hello");
-  EXPECT_NE(session->screen().find(PROMPT + " Y"), std::string::npos);
+  EXPECT_NE(session->screen().find(FIRST_PROMPT + "Y"), std::string::npos);
   expectTerminalAsFound();
 }
 
@@ -467,8 +439,8 @@ TEST_F(Terminal, WithInputRedirectedTheOutputStillStartsWhereTheCursorStood) {
   start(given);
   EXPECT_EQ(exitStatus(), 0);
   EXPECT_EQ(firstRows(session->rows(), 9),
-            (std::vector<std::string>{"one", "two", "three", "", TITLE, CREDIT, "", PROMPT + " Y",
-                                      DEFAULT_NAME}));
+            (std::vector<std::string>{"one", "two", "three", "", TITLE, CREDIT, "",
+                                      FIRST_PROMPT + "Y", DEFAULT_NAME}));
   expectTerminalAsFound();
 }
 

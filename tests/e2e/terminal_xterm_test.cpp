@@ -231,7 +231,6 @@ TEST_F(InXterm, TheAnswerTypedOrPipedLeavesTheShellOnlyWhatThePlayerTypesNext) {
   program += quoted(programPath().string());
   for (const Case& given :
        {Case{"typed", program, true}, Case{"piped", "printf y | " + program, false}}) {
-    // Piped, the program asks the terminal only when it can learn that it leads its session.
     if (!given.typed && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
     for (const char* name : {"status", "next", "position", "started", "modes.before"}) {
       fs::remove(at(name));

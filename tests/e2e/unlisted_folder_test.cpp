@@ -32,21 +32,9 @@ TEST(UnlistedFolder, TheTargetInItIsFoundByItsName) {
     std::string output;   // after the echo
     const char* patched;  // the file that gets the fix, or nullptr
   } cases[] = {
-      {"the working directory",
-       "",
-       {},
-       DEFAULTING + "RR.EXE has been patched to prevent the sound crashing bug.\r\n",
-       "RR.EXE"},
-      {"a folder on the way",
-       "GAME",
-       {"game/rr.exe"},
-       "GAME/RR.EXE has been patched to prevent the sound crashing bug.\r\n",
-       "GAME/RR.EXE"},
-      {"a missing name",
-       "",
-       {"missing.exe"},
-       "MISSING.EXE not found.\r\nPatch not applied.\r\n",
-       nullptr},
+      {"the working directory", "", {}, DEFAULTING + patchedLine(), "RR.EXE"},
+      {"a folder on the way", "GAME", {"game/rr.exe"}, patchedLine("GAME/RR.EXE"), "GAME/RR.EXE"},
+      {"a missing name", "", {"missing.exe"}, notFoundLines("MISSING.EXE"), nullptr},
   };
   for (const auto& given : cases) {
     TemporaryFolder folder;
@@ -65,15 +53,14 @@ TEST(UnlistedFolder, TheTargetInItIsFoundByItsName) {
     run.program = programForEveryone();
     const ProgramResult result = runProgram(run);
     EXPECT_EQ(result.exitStatus, 0) << given.what << ": " << result.errorOutput;
-    EXPECT_EQ(result.output, BANNER + "Y\r\n" + given.output) << given.what;
+    EXPECT_EQ(result.output, ANSWERED_YES + given.output) << given.what;
     for (const char* name : {"RR.EXE", "GAME/RR.EXE"}) {
       const bool patched = given.patched != nullptr && std::string(name) == given.patched;
       const bool asExpected =
           readFile(folder.path() / name) == (patched ? withSite(original, PATCHED) : original);
       EXPECT_TRUE(asExpected) << given.what << ": " << name;
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2)
-        << given.what;
+    EXPECT_EQ(entriesIn(folder.path()), 2) << given.what;
   }
 }
 

@@ -89,8 +89,7 @@ TEST_P(UnusableTarget, IsNotFoundAndLeftAsItWas) {
   const ProgramResult result = runProgram(run);
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
-  EXPECT_EQ(result.output,
-            BANNER + "Y\r\n" + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n");
+  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + notFoundLines());
   EXPECT_EQ(entries(folder.path()), before);
   EXPECT_EQ(fs::symlink_status(target).type(), statusBefore.type());
 }
@@ -110,14 +109,13 @@ TEST(DeviceTarget, ReadsAsAnotherVersionAndIsLeftAlone) {
     const ProgramResult result = runProgram(run);
     EXPECT_FALSE(result.timedOut) << given.device;
     EXPECT_EQ(result.exitStatus, 0) << given.device;
-    EXPECT_EQ(result.output,
-              BANNER + "Y\r\n" + given.shown + " is the wrong version: NOT modifying file.\r\n");
+    EXPECT_EQ(result.output, ANSWERED_YES + wrongVersionLine(given.shown));
   }
   // The run has no controlling terminal, so the terminal device is not there for it.
   ProgramRun run{{"/dev/tty"}, "y", folder.path()};
   const ProgramResult result = runProgram(run);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, BANNER + "Y\r\n/DEV/TTY not found.\r\nPatch not applied.\r\n");
+  EXPECT_EQ(result.output, ANSWERED_YES + notFoundLines("/DEV/TTY"));
 }
 
 // The device words COM1: and COM2: are the serial ports ttyS0 and ttyS1. With COM1's line a
@@ -143,7 +141,7 @@ TEST(SerialPorts, COM1IsThePortAndCannotBePatched) {
   } cases[] = {
       {"com1:", 255, report("Bad file mode", "016D")},
       {"COM1:9600,N,8,1", 255, report("Bad file mode", "016D")},
-      {"COM2:", 0, "COM2: not found.\r\nPatch not applied.\r\n"},
+      {"COM2:", 0, notFoundLines("COM2:")},
   };
   for (const auto& given : cases) {
     ProgramRun run{{given.name}, "y", folder.path()};
@@ -151,7 +149,7 @@ TEST(SerialPorts, COM1IsThePortAndCannotBePatched) {
     const ProgramResult result = runProgram(run);
     EXPECT_FALSE(result.timedOut) << given.name;
     EXPECT_EQ(result.exitStatus, given.exitStatus) << given.name << result.errorOutput;
-    EXPECT_EQ(result.output, BANNER + "Y\r\n" + given.output) << given.name;
+    EXPECT_EQ(result.output, ANSWERED_YES + given.output) << given.name;
   }
   char sent = 0;
   EXPECT_EQ(::read(terminal, &sent, 1), -1) << "the line got a byte";
@@ -182,8 +180,7 @@ TEST(LeasedTarget, IsRefusedAtOnceAndLeftAlone) {
   ::signal(SIGIO, previous);
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitStatus, 255);
-  EXPECT_EQ(result.output,
-            BANNER + "Y\r\n" + DEFAULTING + report("Path/File access error", "016D"));
+  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + report("Path/File access error", "016D"));
   EXPECT_EQ(readFile(target), original);
 }
 

@@ -16,8 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string PATCHED_MESSAGE = " has been patched to prevent the sound crashing bug.\r\n";
-
 std::string utf8(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
@@ -33,7 +31,8 @@ std::string upperCased(std::string text) {
 // The session's output after "Y" when the target is patched: the name, then the message on the
 // same line when both fit in 80 columns.
 std::string patchedLines(const std::string& shown) {
-  return BANNER + "Y\r\n" + shown + (shown.size() + 52 > 80 ? "\r\n" : "") + PATCHED_MESSAGE;
+  return ANSWERED_YES + shown + (shown.size() + PATCHED_MESSAGE.size() > 80 ? CRLF : "") +
+         PATCHED_MESSAGE + CRLF;
 }
 
 class WindowsNames : public ::testing::Test {
@@ -79,13 +78,13 @@ TEST_F(WindowsNames, DriveLettersAreTheRealDrives) {
     std::string verdict;
   } cases[] = {
       // The whole path, in lower case.
-      {full + "\\rr.exe", upperCased(full) + "\\RR.EXE", " has already been patched"},
+      {full + "\\rr.exe", upperCased(full) + "\\RR.EXE", ALREADY_MESSAGE},
       // The drive alone: its current directory, which is the working directory.
       {std::string(1, static_cast<char>(drive | 0x20)) + ":rr.exe",
-       std::string(1, drive) + ":RR.EXE", " has already been patched"},
+       std::string(1, drive) + ":RR.EXE", ALREADY_MESSAGE},
       // A letter with no drive behind it.
       {std::string(1, missing) + ":\\RR.EXE", std::string(1, missing) + ":\\RR.EXE",
-       " not found.\r\nPatch not applied."},
+       NOT_FOUND_MESSAGE + CRLF + NOT_APPLIED},
   };
   for (const auto& given : cases) {
     const ProgramResult result = run("yn", {given.name});
@@ -116,17 +115,17 @@ TEST_F(WindowsNames, DeviceNamesOpenTheDevices) {
     const char* name;
     std::string lines;
   } cases[] = {
-      {"NUL", "NUL is the wrong version: NOT modifying file.\r\n"},
-      {"nul.txt", "NUL.TXT is the wrong version: NOT modifying file.\r\n"},
-      {"saves\\nul", "SAVES\\NUL is the wrong version: NOT modifying file.\r\n"},
-      {"missing\\nul", "MISSING\\NUL not found.\r\nPatch not applied.\r\n"},
+      {"NUL", wrongVersionLine("NUL")},
+      {"nul.txt", wrongVersionLine("NUL.TXT")},
+      {"saves\\nul", wrongVersionLine("SAVES\\NUL")},
+      {"missing\\nul", notFoundLines("MISSING\\NUL")},
   };
   for (const auto& given : cases) {
     const ProgramResult result = run("y", {given.name});
     EXPECT_EQ(result.exitStatus, 0) << given.name;
-    EXPECT_EQ(result.output, BANNER + "Y\r\n" + given.lines) << given.name;
+    EXPECT_EQ(result.output, ANSWERED_YES + given.lines) << given.name;
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(entriesIn(folder.path()), 1);
   EXPECT_TRUE(fs::is_empty(at("saves")));
 }
 
@@ -214,8 +213,7 @@ TEST_F(WindowsNames, StandardInputIsReadAsBytes) {
   writeFile(at("RR.EXE"), original);
   const ProgramResult result = run("\x1A\ny\r\x1Ay", {});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, BANNER + "Y\r\n" + DEFAULTING + ALREADY_PATCHED +
-                               "Removing patch...\r\nSuccess!\r\nDone.\r\n");
+  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + ALREADY_PATCHED + REMOVED_LINES);
   EXPECT_EQ(readFile(at("RR.EXE")), withSite(original, UNPATCHED));
 }
 

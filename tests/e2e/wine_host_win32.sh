@@ -29,6 +29,7 @@ fail() {
 }
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/game_files.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/dialogue.sh"
 
 # Runs the words in a fresh folder holding RR.EXE with the given site, the keys on standard
 # input; a run that has not ended after 60 seconds is stopped (status 124). On a busy machine
@@ -80,7 +81,7 @@ case "$mode" in
       shown="${name^^}"
       run "port-${name//[^A-Za-z0-9]/_}" 2de8030000 y wine "$program" "$name"
       [[ $status == 0 ]] || fail "exit status $status for $name (124: it waited on the port)"
-      last_line "$shown is the wrong version: NOT modifying file."
+      last_line "$shown$WRONG_VERSION_MESSAGE"
     done
     ;;
   limit)
@@ -91,7 +92,7 @@ case "$mode" in
       read -r what bytes keys limit offset <<<"$given"
       run "$what" "$bytes" "$keys" bash -c "trap '' XFSZ; exec prlimit --fsize=$limit wine '$program'"
       [[ $status == 255 ]] || fail "exit status $status, not 255"
-      last_line "$(sed -n '$s/ in line .*//p' <<<"$output") in line No line number in module TOLMAREK at address 1000:$offset"
+      last_line "$(sed -n '$s/ in line .*//p' <<<"$output")${REPORT_WORDS}1000:$offset"
       [[ $(site "$folder/RR.EXE") == "$bytes" ]] || fail "the site holds $(site "$folder/RR.EXE")"
       cmp -s "$folder/RR.EXE" "$scratch/$what.original" || fail "the file changed"
     done

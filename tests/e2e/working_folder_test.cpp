@@ -22,7 +22,7 @@ TEST(RemovedWorkingFolder, LeavesTheTargetNotFoundAndWhatStandsThereNowAlone) {
   writeFile(game / "RR.EXE", original);
 
   LiveProgram program({{}, "", game});
-  ASSERT_TRUE(program.waitForOutput("(Y/N) "));
+  ASSERT_TRUE(program.waitForOutput(FIRST_PROMPT));
   fs::remove_all(game);
   fs::create_directory(game);
   writeFile(game / "RR.EXE", original);
@@ -30,10 +30,9 @@ TEST(RemovedWorkingFolder, LeavesTheTargetNotFoundAndWhatStandsThereNowAlone) {
   const ProgramResult result = program.finish();
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitStatus, 0) << result.errorOutput;
-  EXPECT_EQ(result.output,
-            BANNER + "Y\r\n" + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n");
+  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + notFoundLines());
   EXPECT_TRUE(readFile(game / "RR.EXE") == original) << "the new folder's game was changed";
-  EXPECT_EQ(std::distance(fs::directory_iterator(game), fs::directory_iterator()), 1);
+  EXPECT_EQ(entriesIn(game), 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "services/console/console.h"
 #include "services/run_error.h"
 #include "support/case_name.h"
+#include "support/dialogue.h"
 
 namespace korvalix {
 namespace {
@@ -193,20 +194,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlacementCase{"forty bytes at column 41 stay", 80, 41, {std::string(40, 'a')}, 0, 81},
         PlacementCase{"forty-one bytes at column 41 move", 80, 41, {std::string(41, 'a')}, 1, 42},
-        PlacementCase{
-            "thirty-byte name then the message",
-            80,
-            1,
-            {std::string(30, 'n'), " has been patched to prevent the sound crashing bug."},
-            1,
-            53},
-        PlacementCase{
-            "twenty-eight-byte name then the message",
-            80,
-            1,
-            {std::string(28, 'n'), " has been patched to prevent the sound crashing bug."},
-            0,
-            81},
+        PlacementCase{"thirty-byte name then the message",
+                      80,
+                      1,
+                      {std::string(30, 'n'), testing::PATCHED_MESSAGE},
+                      1,
+                      53},
+        PlacementCase{"twenty-eight-byte name then the message",
+                      80,
+                      1,
+                      {std::string(28, 'n'), testing::PATCHED_MESSAGE},
+                      0,
+                      81},
         PlacementCase{
             "longer than the width at column 1 wraps", 80, 1, {std::string(100, 'w')}, 1, 21},
         PlacementCase{"one byte after a full line", 80, 1, {std::string(80, 'f'), "x"}, 1, 2},

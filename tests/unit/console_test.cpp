@@ -6,11 +6,14 @@
 #include "fakes/fake_streams.h"
 #include "services/console/console.h"
 #include "services/run_error.h"
+#include "support/dialogue.h"
 
 namespace korvalix {
 namespace {
 
 using testing::FakeStreams;
+using testing::FIRST_PROMPT;
+using testing::PATCHED_MESSAGE;
 
 class StreamConsole : public ::testing::Test {
  protected:
@@ -69,9 +72,9 @@ TEST_F(StreamConsole, AFullLineThenTheLineEndGivesNoBlankLine) {
 }
 
 TEST_F(StreamConsole, ThePromptAndItsEchoMakeOneLine) {
-  console.printText("Do you want to patch Redneck Rampage v1.01? (Y/N) ");
+  console.printText(FIRST_PROMPT);
   console.printLine("Y");
-  EXPECT_EQ(streams.output, "Do you want to patch Redneck Rampage v1.01? (Y/N) Y\r\n");
+  EXPECT_EQ(streams.output, FIRST_PROMPT + "Y\r\n");
 }
 
 struct ControlCase {
@@ -105,7 +108,7 @@ TEST_F(StreamConsole, TheColumnStopsAtItsLimitOnVeryLongLines) {
   console.printText(std::string(300, 'a'));
   EXPECT_EQ(console.state().streamColumn, 255);
   streams.output.clear();
-  console.printText(" has been patched to prevent the sound crashing bug.");
+  console.printText(PATCHED_MESSAGE);
   EXPECT_EQ(streams.output.substr(0, 3), "\r\n ");
 }
 

@@ -8,15 +8,20 @@
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/frame/frame.h"
+#include "support/dialogue.h"
 #include "support/game_files.h"
 #include "support/patch_program.h"
 
 namespace korvalix {
 namespace {
 
+using testing::CRLF;
 using testing::FakeChannelHost;
 using testing::FakeScreen;
 using testing::FakeStreams;
+using testing::FIRST_PROMPT;
+using testing::KEY_PROMPT;
+using testing::KEY_PROMPT_LINES;
 
 // A run on the given screen with RR.EXE unpatched but not writable, answered with Y: the
 // update fails after the dialogue has begun, and the report follows.
@@ -38,8 +43,7 @@ struct FailingRun {
 };
 
 // The update opens read-only, and the write of the fix fails: 85 bytes, longer than a line.
-const std::string REPORT =
-    "Path/File access error in line No line number in module TOLMAREK at address 1000:01D2";
+const std::string REPORT = testing::reportLine("Path/File access error", "1000:01D2");
 
 TEST(ExitPrompt, AfterAReportOnTheConsoleOneNewKeyEndsTheRun) {
   FailingRun given(80);
@@ -48,11 +52,11 @@ TEST(ExitPrompt, AfterAReportOnTheConsoleOneNewKeyEndsTheRun) {
   EXPECT_EQ(given.run(), 255);
 
   // Rows 1 to 6 hold the dialogue; the report starts with a line end, so row 7 stays empty.
-  EXPECT_EQ(given.text(5), "Do you want to patch Redneck Rampage v1.01? (Y/N) Y");
+  EXPECT_EQ(given.text(5), FIRST_PROMPT + "Y");
   EXPECT_EQ(given.text(7), "");
   EXPECT_EQ(given.text(8) + given.text(9), REPORT);
   EXPECT_EQ(given.text(10), "");
-  EXPECT_EQ(given.text(11), "Hit any key to return to system");
+  EXPECT_EQ(given.text(11), KEY_PROMPT);
   EXPECT_EQ(given.screen.discards(), 2);
   EXPECT_EQ(given.screen.laterKeys.size(), 1u);  // one key read, no more
   // The cursor comes back below the last line end, the wrapped report line counted.
@@ -69,11 +73,11 @@ TEST(ExitPrompt, OnANarrowScreenTheDialogueAndTheReportWrap) {
   given.screen.typedKeys = {'Y'};
   given.screen.laterKeys = {'k'};
   EXPECT_EQ(given.run(), 255);
-  EXPECT_EQ(given.text(7) + given.text(8), "Do you want to patch Redneck Rampage v1.01? (Y/N) Y");
+  EXPECT_EQ(given.text(7) + given.text(8), FIRST_PROMPT + "Y");
   EXPECT_EQ(given.text(11), "");
   EXPECT_EQ(given.text(12) + given.text(13) + given.text(14), REPORT);
   EXPECT_EQ(given.text(15), "");
-  EXPECT_EQ(given.text(16), "Hit any key to return to system");
+  EXPECT_EQ(given.text(16), KEY_PROMPT);
   EXPECT_EQ(given.screen.cursorRow(), 17);
   EXPECT_EQ(given.screen.cursorColumn(), 1);
   EXPECT_TRUE(given.screen.faults().empty());
@@ -105,11 +109,10 @@ TEST(ExitPrompt, WhereTheDirectOutputShowsOnTheScreenTheReportGoesThroughIt) {
     given.screen.typedKeys = {'y'};
     given.screen.laterKeys = {'k'};
     EXPECT_EQ(given.run(), 255);
-    EXPECT_EQ(given.streams.output,
-              "\r\n" + REPORT + "\r\n\r\nHit any key to return to system\r\n");
+    EXPECT_EQ(given.streams.output, CRLF + REPORT + CRLF + KEY_PROMPT_LINES);
     const int up = leftOnRow == 25 ? 1 : 0;
     EXPECT_EQ(given.screen.scrolls(), up) << leftOnRow;
-    EXPECT_EQ(given.text(5 - up), "Do you want to patch Redneck Rampage v1.01? (Y/N) Y");
+    EXPECT_EQ(given.text(5 - up), FIRST_PROMPT + "Y");
     for (int row = 7 - up; row <= 25; ++row) EXPECT_EQ(given.text(row), "") << row;
     EXPECT_EQ(given.screen.cursorRow(), leftOnRow - up) << leftOnRow;
     EXPECT_EQ(given.screen.cursorColumn(), 1);
@@ -123,7 +126,7 @@ TEST(ExitPrompt, AKeyboardThatHasGoneEndsThePromptWithoutAKey) {
   FailingRun given(80);
   given.screen.typedKeys = {'y'};
   EXPECT_EQ(given.run(), 255);
-  EXPECT_EQ(given.text(11), "Hit any key to return to system");
+  EXPECT_EQ(given.text(11), KEY_PROMPT);
   EXPECT_EQ(given.screen.cursorRow(), 12);
   EXPECT_TRUE(given.screen.givenBack());
 }

@@ -85,8 +85,7 @@ TEST_F(Frame, AnUntrappedErrorIsReportedAtTheSessionsOffsetInTheHostsSegment) {
     raiseRunError(DISK_FULL);
   });
   EXPECT_EQ(run(session), EXIT_AFTER_REPORT);
-  EXPECT_EQ(streams.output,
-            "\r\nDisk full in line No line number in module TOLMAREK at address 2F3A:01D2\r\n");
+  EXPECT_EQ(streams.output, reportAt("Disk full", "2F3A:01D2"));
 }
 
 // A host whose memory cannot be had at the start.
@@ -129,8 +128,6 @@ TEST_F(Frame, AFatalErrorIsReportedWithoutALocationOrAPrompt) {
 // The frame running the patch session, as the program runs it.
 class FrameWithPatchSession : public PatchProgramOnFakes {};
 
-const std::string ASKED = BANNER + "Y\r\n";
-
 // The screen's rows from the top, trailing blanks dropped.
 std::vector<std::string> shownRows(const FakeScreen& screen, int count) {
   std::vector<std::string> rows;
@@ -144,7 +141,7 @@ std::vector<std::string> shownRows(const FakeScreen& screen, int count) {
 
 bool showsPrompt(const FakeScreen& screen) {
   for (const std::string& row : shownRows(screen, 25)) {
-    if (row == "Hit any key to return to system") return true;
+    if (row == KEY_PROMPT) return true;
   }
   return false;
 }
@@ -163,14 +160,14 @@ TEST_F(FrameWithPatchSession, RefusesSystemsOlderThanItNeeds) {
   EXPECT_EQ(streams.output, "");
   streams.version = {2, 9};
   EXPECT_EQ(run(), 255);
-  EXPECT_EQ(streams.output, "\r\nrun-time error R6004\r\n- DOS 2.10 or later required");
+  EXPECT_EQ(streams.output, REFUSAL);
   EXPECT_FALSE(streams.breakHandlerInstalled);
   streams.output.clear();
   streams.version = {2, 10};
   host.addFile("/GAME/RR.EXE", gameWithSite(PATCHED));
   EXPECT_EQ(run(), 0);
   // DOS 2 cannot open for reading with an access: the existence test fails.
-  EXPECT_EQ(streams.output, ASKED + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n");
+  EXPECT_EQ(streams.output, ANSWERED_YES + DEFAULTING + notFoundLines());
 }
 
 TEST_F(FrameWithPatchSession, AFailingCloseAtTheEndIsReportedAtTheSessionsEnd) {
@@ -179,7 +176,7 @@ TEST_F(FrameWithPatchSession, AFailingCloseAtTheEndIsReportedAtTheSessionsEnd) {
   streams.input = "yy";
   streams.tail = " rr.exe";
   EXPECT_EQ(run(), 255);
-  EXPECT_EQ(streams.output, ASKED + ALREADY_PATCHED + "Removing patch...\r\nSuccess!\r\nDone.\r\n" +
+  EXPECT_EQ(streams.output, ANSWERED_YES + ALREADY_PATCHED + REMOVED_LINES +
                                 report("Path/File access error", "0327"));
   EXPECT_EQ(host.openHandles(), 0u);
 }
@@ -192,17 +189,12 @@ TEST_F(FrameWithPatchSession, TwoErrorsGiveTwoReportsAndOneKeyPrompt) {
   streams.tail = " rr.exe";
   streams.inputIsConsole = streams.outputIsConsole = true;
   EXPECT_EQ(run(), 255);
-  const std::string first =
-      "Input past end of file in line No line number in module TOLMAREK at address 1000:023F";
+  const std::string first = reportLine("Input past end of file", "1000:023F");
   EXPECT_EQ(shownRows(screen, 15),
             (std::vector<std::string>{
-                "", "KORVALIX for Redneck Rampage v1.01 by Tarvennick",
-                "Original Marlox patch made by Vandrisholt, author of the QUARN engine", "",
-                "Do you want to patch Redneck Rampage v1.01? (Y/N) Y",
-                "RR.EXE has already been patched for the sound crash bug.", "Undo the patch? (Y/N)",
+                "", TITLE, CREDIT, "", FIRST_PROMPT + "Y", "RR.EXE" + ALREADY_MESSAGE, UNDO_PROMPT,
                 "", first.substr(0, 80), first.substr(80), "",
-                "Device I/O error in line No line number in module TOLMAREK at address 1000:023F",
-                "", "Hit any key to return to system", ""}));
+                reportLine("Device I/O error", "1000:023F"), "", KEY_PROMPT, ""}));
   EXPECT_TRUE(screen.laterKeys.empty());  // one key answered the prompt
   EXPECT_EQ(screen.discards(), 2);
   EXPECT_EQ(streams.output, "");
@@ -223,7 +215,7 @@ TEST_F(FrameWithPatchSession, TheKeyPromptNeedsBothHandlesOnTheConsole) {
     out.inputIsConsole = given.input;
     out.outputIsConsole = given.output;
     EXPECT_EQ(runPatchProgram(Platform{out, screen, fresh, out}), 255);
-    EXPECT_EQ(showsPrompt(screen) || out.output.find("Hit any key") != std::string::npos,
+    EXPECT_EQ(showsPrompt(screen) || out.output.find(KEY_PROMPT) != std::string::npos,
               given.prompt);
     EXPECT_EQ(screen.discards(), given.prompt ? 2 : 0);
   }

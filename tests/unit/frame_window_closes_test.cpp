@@ -8,6 +8,7 @@
 #include "fakes/fake_screen.h"
 #include "fakes/fake_streams.h"
 #include "services/frame/frame.h"
+#include "support/dialogue.h"
 #include "support/game_files.h"
 #include "support/patch_program.h"
 
@@ -17,8 +18,7 @@ namespace {
 using testing::FakeChannelHost;
 using testing::FakeScreen;
 using testing::FakeStreams;
-
-const std::string PROMPT = "Hit any key to return to system";
+using testing::KEY_PROMPT;
 
 class ClosingWindow : public FakeStreams {
  public:
@@ -31,16 +31,15 @@ struct EndCase {
   bool closes;
   bool writable;  // a target that cannot be written ends the run with a report
   int status;
-  const char* lastLine;  // the row above the prompt's empty line
+  std::string lastLine;  // the row above the prompt's empty line; empty: not looked at
   int prompts;
 };
 
 TEST(WindowClosesAtEnd, EveryEndWaitsForOneKey) {
   const EndCase cases[] = {
-      {"normal end", true, true, 0, "RR.EXE has been patched to prevent the sound crashing bug.",
-       1},
-      {"report, whose own prompt is the one", true, false, 255, nullptr, 1},
-      {"window that stays", false, true, 0, nullptr, 0},
+      {"normal end", true, true, 0, "RR.EXE" + testing::PATCHED_MESSAGE, 1},
+      {"report, whose own prompt is the one", true, false, 255, "", 1},
+      {"window that stays", false, true, 0, "", 0},
   };
   for (const EndCase& given : cases) {
     ClosingWindow streams;
@@ -58,14 +57,14 @@ TEST(WindowClosesAtEnd, EveryEndWaitsForOneKey) {
     int prompts = 0;
     int promptRow = 0;
     for (int row = 1; row <= 25; ++row) {
-      if (screen.row(row).rfind(PROMPT, 0) == 0) {
+      if (screen.row(row).rfind(KEY_PROMPT, 0) == 0) {
         ++prompts;
         promptRow = row;
       }
     }
     EXPECT_EQ(prompts, given.prompts) << given.what;
     EXPECT_EQ(screen.laterKeys.size(), 2u - given.prompts) << given.what;
-    if (given.lastLine != nullptr) {
+    if (!given.lastLine.empty()) {
       ASSERT_GT(promptRow, 2) << given.what;
       EXPECT_EQ(screen.row(promptRow - 1).find_first_not_of(FakeScreen::BLANK), std::string::npos);
       EXPECT_EQ(screen.row(promptRow - 2).rfind(given.lastLine, 0), 0u) << given.what;

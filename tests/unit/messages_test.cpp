@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "services/run_error.h"
+#include "support/dialogue.h"
 
 namespace korvalix {
 namespace {
@@ -51,7 +52,7 @@ TEST(MessageTable, GivesEveryRaisedErrorItsOwnText) {
     MessageCode code;
     const char* text;
   } others[] = {{0x10FF, "Unprintable error"},
-                {0x8007, "Hit any key to return to system"},
+                {0x8007, testing::KEY_PROMPT.c_str()},
                 {0x8008, " in "},
                 {0x800A, "line "},
                 {0x800B, "module "},

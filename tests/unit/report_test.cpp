@@ -4,17 +4,18 @@
 
 #include "services/frame/messages.h"
 #include "services/run_error.h"
+#include "support/dialogue.h"
 
 namespace korvalix {
 namespace {
 
 TEST(ReportLine, NamesTheErrorAndWhereTheSessionWas) {
   EXPECT_EQ(reportLine(RunError(FILE_NOT_FOUND), CodeAddress{0x1000, 0x016D}),
-            "File not found in line No line number in module TOLMAREK at address 1000:016D");
+            testing::reportLine("File not found", "1000:016D"));
   EXPECT_EQ(reportLine(RunError(DISK_FULL), CodeAddress{0x1000, 0x0024}),
-            "Disk full in line No line number in module TOLMAREK at address 1000:0024");
+            testing::reportLine("Disk full", "1000:0024"));
   EXPECT_EQ(reportLine(RunError(200), CodeAddress{0x1000, 0x0327}),
-            "Unprintable error in line No line number in module TOLMAREK at address 1000:0327");
+            testing::reportLine("Unprintable error", "1000:0327"));
 }
 
 TEST(ReportLine, AFatalMemoryErrorHasNoLocation) {

@@ -22,19 +22,23 @@
 namespace korvalix {
 namespace {
 
+using testing::ALREADY_PATCHED;
 using testing::ANOTHER_VERSION;
-using testing::BANNER;
+using testing::ANSWERED_YES;
+using testing::CRLF;
 using testing::DEFAULTING;
+using testing::DONE;
 using testing::FakeChannelHost;
 using testing::FakeStreams;
 using testing::gameFile;
 using testing::PATCHED;
+using testing::REMOVING_LINE;
 using testing::report;
 using testing::UNPATCHED;
 using Call = FakeChannelHost::Call;
 
 const Text TARGET = "/GAME/RR.EXE";
-const std::string ASKED = BANNER + "Y\r\n" + DEFAULTING;
+const std::string ASKED = ANSWERED_YES + DEFAULTING;
 
 class ProgramOnFakes : public ::testing::Test {
  protected:
@@ -71,8 +75,8 @@ const std::vector<Change> CHANGES = {
      [](FakeChannelHost& host) { host.remove(TARGET); }, 255, report("File not found", "016D"),
      false, ""},
     {"replaced by another version", Call::ListDirectory,
-     [](FakeChannelHost& host) { host.addFile(TARGET, FOREIGN); }, 0,
-     "RR.EXE is the wrong version: NOT modifying file.\r\n", true, FOREIGN},
+     [](FakeChannelHost& host) { host.addFile(TARGET, FOREIGN); }, 0, testing::wrongVersionLine(),
+     true, FOREIGN},
     {"made unreadable and unwritable", Call::Open,
      [](FakeChannelHost& host) { host.addFile(TARGET, ORIGINAL, false, false); }, 255,
      report("Path/File access error", "016D"), true, ORIGINAL},
@@ -114,13 +118,13 @@ TEST_F(ProgramOnFakes, AFolderRemovedBeforeTheUpdateOpenIsAPathNotFound) {
     files.remove("/GAME/SUB");
   });
   EXPECT_EQ(run("y"), 255);
-  EXPECT_EQ(streams.output, BANNER + "Y\r\n" + report("Path not found", "016D"));
+  EXPECT_EQ(streams.output, ANSWERED_YES + report("Path not found", "016D"));
   EXPECT_FALSE(files.exists("/GAME/SUB"));
   EXPECT_EQ(files.count(Call::Create), 0);
 }
 
-// After the removal's write the read-back finds something else: no "Success!", but "Done."
-// and a normal end.
+// After the removal's write the read-back finds something else: the success line is left out,
+// the removal's last line stays, and the run ends normally.
 struct ReadBack {
   const char* what;
   std::function<void(FakeChannelHost&)> arrange;
@@ -135,9 +139,7 @@ TEST_P(ReadBackMismatch, LeavesOutSuccessAndEndsNormally) {
   files.addFile(TARGET, gameFile(400000, PATCHED));
   given.arrange(files);
   EXPECT_EQ(run("yy"), 0);
-  EXPECT_EQ(streams.output, ASKED +
-                                "RR.EXE has already been patched for the sound crash bug.\r\n"
-                                "Undo the patch? (Y/N)\r\nRemoving patch...\r\nDone.\r\n");
+  EXPECT_EQ(streams.output, ASKED + ALREADY_PATCHED + REMOVING_LINE + DONE + CRLF);
   EXPECT_EQ(files.bytes(TARGET), given.targetAfter);
   EXPECT_EQ(files.openHandles(), 0U);  // the program's end closed the channel
 }

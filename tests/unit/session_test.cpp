@@ -11,13 +11,12 @@
 #include "support/dialogue.h"
 #include "support/game_files.h"
 #include "support/patch_program.h"
+#include "support/unwritable_target.h"
 
 namespace korvalix::testing {
 namespace {
 
 using Call = FakeChannelHost::Call;
-
-const std::string ASKED = BANNER + "Y\r\n";
 
 class Session : public PatchProgramOnFakes {};
 
@@ -35,41 +34,29 @@ TEST_F(Session, AnyOrdinaryErrorOfTheExistenceTestMeansNotFound) {
     out.tail = " rr.exe";
     FakeScreen screen;
     EXPECT_EQ(runPatchProgram(Platform{out, screen, fresh, out}), 0);
-    EXPECT_EQ(out.output, ASKED + "RR.EXE not found.\r\nPatch not applied.\r\n");
+    EXPECT_EQ(out.output, ANSWERED_YES + notFoundLines());
     EXPECT_EQ(fresh.bytes("/GAME/RR.EXE"), gameWithSite(UNPATCHED));
   }
   // A failing close of the test counts as well, and leaves nothing open.
   host.failOn(Call::Close, HostStatus::failed(DOS_ACCESS_DENIED));
   streams.input = "y";
   EXPECT_EQ(run(), 0);
-  EXPECT_NE(streams.output.find("RR.EXE not found."), std::string::npos);
+  EXPECT_NE(streams.output.find(notFoundLines()), std::string::npos);
   EXPECT_EQ(host.openHandles(), 0u);
 }
 
 TEST_F(Session, ATargetThatCannotBeWrittenIsReadThenReported) {
-  const struct {
-    std::string site;
-    const char* keys;
-    std::string printed;
-    int status;
-  } cases[] = {
-      {UNPATCHED, "y", report("Path/File access error", "01D2"), 255},
-      {PATCHED, "yy",
-       ALREADY_PATCHED + "Removing patch...\r\n" + report("Path/File access error", "029E"), 255},
-      {PATCHED, "yn", ALREADY_PATCHED, 0},
-      {ANOTHER_VERSION, "y", "RR.EXE is the wrong version: NOT modifying file.\r\n", 0},
-  };
-  for (const auto& given : cases) {
+  for (const UnwritableCase& given : UNWRITABLE_CASES) {
     FakeChannelHost fresh;
     fresh.addFile("/GAME/RR.EXE", gameWithSite(given.site), true, false);
     FakeStreams out;
     out.input = given.keys;
     out.tail = " RR.EXE";
     FakeScreen screen;
-    EXPECT_EQ(runPatchProgram(Platform{out, screen, fresh, out}), given.status);
-    EXPECT_EQ(out.output, ASKED + given.printed);
-    EXPECT_EQ(fresh.bytes("/GAME/RR.EXE"), gameWithSite(given.site));
-    EXPECT_EQ(fresh.openHandles(), 0u);
+    EXPECT_EQ(runPatchProgram(Platform{out, screen, fresh, out}), given.exitStatus) << given.what;
+    EXPECT_EQ(out.output, ANSWERED_YES + given.output) << given.what;
+    EXPECT_EQ(fresh.bytes("/GAME/RR.EXE"), gameWithSite(given.site)) << given.what;
+    EXPECT_EQ(fresh.openHandles(), 0u) << given.what;
   }
 }
 
@@ -83,11 +70,9 @@ TEST_F(Session, AFailingCloseOfTheSessionsOwnIsReportedAtItsCall) {
     const char* offset;
     std::string siteAfter;
   } cases[] = {
-      {UNPATCHED, "y", "RR.EXE has been patched to prevent the sound crashing bug.\r\n", "01F6",
-       PATCHED},
+      {UNPATCHED, "y", patchedLine(), "01F6", PATCHED},
       {PATCHED, "yn", ALREADY_PATCHED, "026E", PATCHED},
-      {ANOTHER_VERSION, "y", "RR.EXE is the wrong version: NOT modifying file.\r\n", "031C",
-       ANOTHER_VERSION},
+      {ANOTHER_VERSION, "y", wrongVersionLine(), "031C", ANOTHER_VERSION},
   };
   for (const auto& given : cases) {
     FakeChannelHost fresh;
@@ -98,7 +83,8 @@ TEST_F(Session, AFailingCloseOfTheSessionsOwnIsReportedAtItsCall) {
     out.tail = " RR.EXE";
     FakeScreen screen;
     EXPECT_EQ(runPatchProgram(Platform{out, screen, fresh, out}), 255) << given.offset;
-    EXPECT_EQ(out.output, ASKED + given.printed + report("Path/File access error", given.offset));
+    EXPECT_EQ(out.output,
+              ANSWERED_YES + given.printed + report("Path/File access error", given.offset));
     EXPECT_EQ(fresh.bytes("/GAME/RR.EXE"), gameWithSite(given.siteAfter)) << given.offset;
     EXPECT_EQ(fresh.openHandles(), 0u) << given.offset;
   }
@@ -110,14 +96,14 @@ TEST_F(Session, AReadBackThatDiffersLeavesOutSuccess) {
   streams.input = "yy";
   streams.tail = " rr.exe";
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(streams.output, ASKED + ALREADY_PATCHED + "Removing patch...\r\nDone.\r\n");
+  EXPECT_EQ(streams.output, ANSWERED_YES + ALREADY_PATCHED + REMOVING_LINE + DONE + CRLF);
 }
 
 TEST_F(Session, ANameLongerThanATextIsReportedWhereTheNameIsFormed) {
   streams.input = "y";
   streams.tail = " " + Text(40000, 'a');
   EXPECT_EQ(run(), 255);
-  EXPECT_EQ(streams.output, ASKED + report("Out of string space", "00C5"));
+  EXPECT_EQ(streams.output, ANSWERED_YES + report("Out of string space", "00C5"));
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
+import {DEFAULT_NAME, patchedRow} from './support/dialogue.mjs';
 import {dialogue} from './support/expect.mjs';
-import {DEFAULTING, GAME_SIZE, gameFile, UNPATCHED} from './support/game_files.mjs';
+import {GAME_SIZE, gameFile, UNPATCHED} from './support/game_files.mjs';
 import {pageVisits} from './support/page_session.mjs';
 
 const visit = pageVisits();
@@ -40,8 +41,7 @@ test('a folder dropped among files is said to be left out', visit(async (session
   await session.press('Y');
   await session.waitForEnd();
   assert.deepEqual(await session.screen(),
-                   dialogue('Y', DEFAULTING,
-                            'RR.EXE has been patched to prevent the sound crashing bug.'));
+                   dialogue('Y', DEFAULT_NAME, patchedRow()));
 }));
 
 test('a drop that holds no file is said to', visit(async (session) => {

@@ -4,10 +4,9 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
+import {alreadyPatchedRows, BANNER_ROWS, DEFAULT_NAME, FIRST_PROMPT} from './support/dialogue.mjs';
 import {dialogue, screenOf} from './support/expect.mjs';
-import {
-  BANNER_ROWS, DEFAULTING, FIRST_PROMPT, GAME_SIZE, gameFile, PATCHED, UNPATCHED,
-} from './support/game_files.mjs';
+import {GAME_SIZE, gameFile, PATCHED, UNPATCHED} from './support/game_files.mjs';
 import {pageVisits} from './support/page_session.mjs';
 
 const visit = pageVisits();
@@ -42,9 +41,7 @@ test('keys other than Y, N and Esc leave the undo prompt waiting', visit(async (
   await session.press('Y');
   await session.waitForKeyWait(taken + 1);
   await pressUnanswering(session);
-  const asked = dialogue('Y', DEFAULTING,
-                         'RR.EXE has already been patched for the sound crash bug.',
-                         'Undo the patch? (Y/N)');
+  const asked = dialogue('Y', DEFAULT_NAME, ...alreadyPatchedRows());
   assert.deepEqual(await session.screen(), asked);
   await session.press('Escape');
   assert.equal((await session.waitForEnd()).exitStatus, 0);
@@ -84,9 +81,7 @@ test('a held Y answers the first question only', visit(async (session) => {
   assert.equal(await session.page.evaluate(() => document.body.dataset.state), 'running');
   await session.waitForKeyWait(taken + 2);
   assert.deepEqual(await session.screen(),
-                   dialogue('Y', DEFAULTING,
-                            'RR.EXE has already been patched for the sound crash bug.',
-                            'Undo the patch? (Y/N)'));
+                   dialogue('Y', DEFAULT_NAME, ...alreadyPatchedRows()));
   await session.press('n');
   await session.waitForEnd();
   assert.deepEqual(await session.offered(), []);

@@ -5,64 +5,63 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {assertSameBytes, dialogue} from './support/expect.mjs';
 import {
-  DEFAULTING, GAME_SIZE, gameFile, PATCHED, UNPATCHED, withSite,
-} from './support/game_files.mjs';
+  alreadyPatchedRows, DEFAULT_NAME, notFoundRows, patchedRow, REMOVED_ROWS,
+} from './support/dialogue.mjs';
+import {assertSameBytes, dialogue} from './support/expect.mjs';
+import {GAME_SIZE, gameFile, PATCHED, UNPATCHED, withSite} from './support/game_files.mjs';
 import {pageVisits} from './support/page_session.mjs';
 
 const visit = pageVisits();
 
 const UNFIXED = gameFile(GAME_SIZE, UNPATCHED);
 const FIXED_BYTES = withSite(UNFIXED, PATCHED);
-const patchedLine = (name) => `${name} has been patched to prevent the sound crashing bug.`;
-const notFound = (name) => [`${name} not found.`, 'Patch not applied.'];
 
 const NAMES = [
   {
     what: 'the default name finds a dropped rr.exe, whose fixed copy keeps its own name',
     files: ['rr.exe'],
     commandLine: '',
-    screen: dialogue('Y', DEFAULTING, patchedLine('RR.EXE')),
+    screen: dialogue('Y', DEFAULT_NAME, patchedRow('RR.EXE')),
     changed: 'rr.exe',
   },
   {
     what: 'a name typed in lower case after blanks is upper-cased, with no default message',
     files: ['RR.EXE', 'GAME2.EXE'],
     commandLine: '   game2.exe',
-    screen: dialogue('Y', patchedLine('GAME2.EXE')),
+    screen: dialogue('Y', patchedRow('GAME2.EXE')),
     changed: 'GAME2.EXE',
   },
   {
     what: 'a name that matches no dropped file',
     files: ['RR.EXE'],
     commandLine: 'GAME.EXE',
-    screen: dialogue('Y', ...notFound('GAME.EXE')),
+    screen: dialogue('Y', ...notFoundRows('GAME.EXE')),
   },
   {
     what: 'a name in a folder, which the page does not have',
     files: ['RR.EXE'],
     commandLine: 'games\\rr.exe',
-    screen: dialogue('Y', ...notFound('GAMES\\RR.EXE')),
+    screen: dialogue('Y', ...notFoundRows('GAMES\\RR.EXE')),
   },
   {
     what: 'a name in code page 437',
     files: ['CAF\u00C9.EXE'],
     commandLine: 'CAF\u00C9.EXE',
-    screen: dialogue('Y', patchedLine('CAF\u00C9.EXE')),
+    screen: dialogue('Y', patchedRow('CAF\u00C9.EXE')),
     changed: 'CAF\u00C9.EXE',
   },
   {
     what: 'a character that code page 437 lacks opens no file',
     files: ['RR\u20AC.EXE'],
     commandLine: 'RR\u20AC.EXE',
-    screen: dialogue('Y', ...notFound('RR?.EXE')),
+    screen: dialogue('Y', ...notFoundRows('RR?.EXE')),
   },
   {
     what: 'a name shortened by the DOS rules',
     files: ['RR.EXE'],
     commandLine: 'rr.exec',
-    screen: dialogue('Y', patchedLine('RR.EXEC')),
+    screen: dialogue('Y', patchedRow('RR.EXEC')),
     changed: 'RR.EXE',
   },
 ];
@@ -93,7 +92,7 @@ for (const file of SINGLE_FILES) {
                  `${file} (${UNFIXED.length} bytes), on drive C: as RR.EXE`);
     await session.press('y');
     assert.equal((await session.waitForEnd()).exitStatus, 0);
-    assert.deepEqual(await session.screen(), dialogue('Y', DEFAULTING, patchedLine('RR.EXE')));
+    assert.deepEqual(await session.screen(), dialogue('Y', DEFAULT_NAME, patchedRow('RR.EXE')));
     assert.deepEqual(await session.offered(), [file]);
     const downloaded = await session.download(file);
     assert.equal(downloaded.name, file);
@@ -108,7 +107,7 @@ test('a name typed finds a single file by its own name only', visit(async (sessi
                `RR (1).EXE (${UNFIXED.length} bytes)`);
   await session.press('y');
   await session.waitForEnd();
-  assert.deepEqual(await session.screen(), dialogue('Y', ...notFound('RR.EXE')));
+  assert.deepEqual(await session.screen(), dialogue('Y', ...notFoundRows('RR.EXE')));
 }));
 
 test('a second run finds the folder as the first one left it', visit(async (session) => {
@@ -121,9 +120,7 @@ test('a second run finds the folder as the first one left it', visit(async (sess
   await session.press('Y', 'Y');
   assert.equal((await session.waitForEnd()).exitStatus, 0);
   assert.deepEqual(await session.screen(),
-                   dialogue('Y', DEFAULTING,
-                            'RR.EXE has already been patched for the sound crash bug.',
-                            'Undo the patch? (Y/N)', 'Removing patch...', 'Success!', 'Done.'));
+                   dialogue('Y', DEFAULT_NAME, ...alreadyPatchedRows(), ...REMOVED_ROWS));
   // Back to the bytes that were dropped: nothing left to download.
   assert.deepEqual(await session.offered(), []);
 }));

@@ -4,9 +4,12 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
+import {
+  alreadyPatchedRows, DEFAULT_NAME, notFoundRows, patchedRow, REMOVED_ROWS, wrongVersionRow,
+} from './support/dialogue.mjs';
 import {assertSameBytes, dialogue} from './support/expect.mjs';
 import {
-  ANOTHER_VERSION, DEFAULTING, GAME_SIZE, gameFile, PATCHED, SITE_OFFSET, UNPATCHED, withSite,
+  ANOTHER_VERSION, GAME_SIZE, gameFile, PATCHED, SITE_OFFSET, UNPATCHED, withSite,
 } from './support/game_files.mjs';
 import {pageVisits} from './support/page_session.mjs';
 
@@ -15,9 +18,6 @@ const FROM_DISK = {fromDisk: true};
 
 const UNFIXED = gameFile(GAME_SIZE, UNPATCHED);
 const FIXED = gameFile(GAME_SIZE, PATCHED);
-const ALREADY = 'RR.EXE has already been patched for the sound crash bug.';
-const UNDO = 'Undo the patch? (Y/N)';
-const PATCHED_LINE = 'RR.EXE has been patched to prevent the sound crashing bug.';
 
 // `said` is the outcome in words: its kind ('success', 'failure', or 'none' when nothing was
 // asked for) and the words that say it at a glance.
@@ -41,14 +41,14 @@ const OUTCOMES = [
     files: ['GAME.EXE', 'README.TXT'],
     bytes: UNFIXED,
     keys: ['Y'],
-    screen: dialogue('Y', DEFAULTING, 'RR.EXE not found.', 'Patch not applied.'),
+    screen: dialogue('Y', DEFAULT_NAME, ...notFoundRows()),
     said: {kind: 'failure', title: 'Not fixed: no such file.'},
   },
   {
     what: 'an unfixed file gets the fix',
     bytes: UNFIXED,
     keys: ['y'],
-    screen: dialogue('Y', DEFAULTING, PATCHED_LINE),
+    screen: dialogue('Y', DEFAULT_NAME, patchedRow()),
     result: withSite(UNFIXED, PATCHED),
     said: {kind: 'success', title: 'Fixed.'},
   },
@@ -56,21 +56,21 @@ const OUTCOMES = [
     what: 'a fixed file, the undo declined with N',
     bytes: FIXED,
     keys: ['Y', 'n'],
-    screen: dialogue('Y', DEFAULTING, ALREADY, UNDO),
+    screen: dialogue('Y', DEFAULT_NAME, ...alreadyPatchedRows()),
     said: {kind: 'success', title: 'Already fixed.'},
   },
   {
     what: 'a fixed file, the undo declined with Esc',
     bytes: FIXED,
     keys: ['Y', 'Escape'],
-    screen: dialogue('Y', DEFAULTING, ALREADY, UNDO),
+    screen: dialogue('Y', DEFAULT_NAME, ...alreadyPatchedRows()),
     said: {kind: 'success', title: 'Already fixed.'},
   },
   {
     what: 'a fixed file, undone and read back',
     bytes: FIXED,
     keys: ['Y', 'Y'],
-    screen: dialogue('Y', DEFAULTING, ALREADY, UNDO, 'Removing patch...', 'Success!', 'Done.'),
+    screen: dialogue('Y', DEFAULT_NAME, ...alreadyPatchedRows(), ...REMOVED_ROWS),
     result: withSite(FIXED, UNPATCHED),
     said: {kind: 'success', title: 'Fix removed.'},
   },
@@ -78,14 +78,14 @@ const OUTCOMES = [
     what: 'another version is refused untouched',
     bytes: gameFile(GAME_SIZE, ANOTHER_VERSION),
     keys: ['Y'],
-    screen: dialogue('Y', DEFAULTING, 'RR.EXE is the wrong version: NOT modifying file.'),
+    screen: dialogue('Y', DEFAULT_NAME, wrongVersionRow()),
     said: {kind: 'failure', title: 'Not fixed: another version.'},
   },
   {
     what: 'a file that ends inside the site is lengthened to hold the fix',
     bytes: gameFile(SITE_OFFSET + 3, UNPATCHED),
     keys: ['Y'],
-    screen: dialogue('Y', DEFAULTING, PATCHED_LINE),
+    screen: dialogue('Y', DEFAULT_NAME, patchedRow()),
     result: withSite(gameFile(SITE_OFFSET + 3, UNPATCHED), PATCHED),
     said: {kind: 'success', title: 'Fixed.'},
   },
@@ -124,7 +124,7 @@ test('opened from the disk, the page fixes the file as well', visit(FROM_DISK, a
   await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
   await session.press('Y');
   assert.equal((await session.waitForEnd()).exitStatus, 0);
-  assert.deepEqual(await session.screen(), dialogue('Y', DEFAULTING, PATCHED_LINE));
+  assert.deepEqual(await session.screen(), dialogue('Y', DEFAULT_NAME, patchedRow()));
   assertSameBytes((await session.download('RR.EXE')).bytes, withSite(UNFIXED, PATCHED),
                   'the downloaded file');
 }));

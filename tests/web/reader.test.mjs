@@ -4,15 +4,15 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
+import {alreadyPatchedRows, DEFAULT_NAME, REMOVED_ROWS} from './support/dialogue.mjs';
 import {dialogue} from './support/expect.mjs';
-import {DEFAULTING, GAME_SIZE, gameFile, PATCHED} from './support/game_files.mjs';
+import {GAME_SIZE, gameFile, PATCHED} from './support/game_files.mjs';
 import {pageVisits} from './support/page_session.mjs';
 
 const visit = pageVisits();
 
 const FIXED = gameFile(GAME_SIZE, PATCHED);
-const LINES = dialogue('Y', DEFAULTING, 'RR.EXE has already been patched for the sound crash bug.',
-                       'Undo the patch? (Y/N)', 'Removing patch...', 'Success!', 'Done.')
+const LINES = dialogue('Y', DEFAULT_NAME, ...alreadyPatchedRows(), ...REMOVED_ROWS)
                   .filter((line) => line !== '');
 
 // Every change that reaches the live region, as the page makes it.

@@ -4,10 +4,12 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {dialogue, screenOf} from './support/expect.mjs';
 import {
-  BANNER_ROWS, DEFAULTING, FIRST_PROMPT, GAME_SIZE, gameFile, UNPATCHED,
-} from './support/game_files.mjs';
+  BANNER_ROWS, DEFAULT_NAME, FIRST_PROMPT, KEY_PROMPT, NOT_APPLIED, NOT_FOUND_MESSAGE,
+  REPORT_WORDS,
+} from './support/dialogue.mjs';
+import {dialogue, screenOf} from './support/expect.mjs';
+import {GAME_SIZE, gameFile, UNPATCHED} from './support/game_files.mjs';
 import {pageVisits} from './support/page_session.mjs';
 
 const visit = pageVisits();
@@ -32,14 +34,13 @@ test('a long name scrolls the text area but never the last row', visit(async (se
   await session.press('Y');
   assert.equal((await session.waitForEnd()).exitStatus, 0);
   assert.deepEqual(await session.screen(),
-                   screenOf([...Array(21).fill('A'.repeat(80)), ' not found.',
-                             'Patch not applied.']));
+                   screenOf([...Array(21).fill('A'.repeat(80)), NOT_FOUND_MESSAGE, NOT_APPLIED]));
   assert.deepEqual(await session.cursor(), {row: 24, column: 1, visible: true});
   // As lines of text, what scrolled off the screen stays above what is on it.
   assert.deepEqual(
       await session.page.$$eval('#lines div', (lines) => lines.map((line) => line.textContent)),
-      [...BANNER_ROWS, `${FIRST_PROMPT}Y`, ...Array(25).fill('A'.repeat(80)), ' not found.',
-       'Patch not applied.']);
+      [...BANNER_ROWS, `${FIRST_PROMPT}Y`, ...Array(25).fill('A'.repeat(80)), NOT_FOUND_MESSAGE,
+       NOT_APPLIED]);
 }));
 
 // The dropped file cannot be read: it went from the disk after it was dropped.
@@ -54,14 +55,14 @@ test('a read that fails: report, key prompt, status 255', visit(UNREADABLE, asyn
   await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
   const taken = await session.keysTaken();
   await session.press('Y');
-  await session.waitForText('Hit any key to return to system');
+  await session.waitForText(KEY_PROMPT);
   await session.waitForKeyWait(taken + 1);
   const rows = await session.screen();
-  assert.match(rows[7], new RegExp('^Device I/O error in line No line number in module ' +
-                                   'TOLMAREK at address [0-9A-F]{4}:[0-9A-F]{4}$'));
+  const report = `Device I/O error${REPORT_WORDS}`;
+  assert.equal(rows[7].slice(0, report.length), report);
+  assert.match(rows[7].slice(report.length), /^[0-9A-F]{4}:[0-9A-F]{4}$/);
   rows[7] = 'REPORT';
-  assert.deepEqual(
-      rows, dialogue('Y', DEFAULTING, '', 'REPORT', '', 'Hit any key to return to system'));
+  assert.deepEqual(rows, dialogue('Y', DEFAULT_NAME, '', 'REPORT', '', KEY_PROMPT));
   assert.equal(await session.page.evaluate(() => document.body.dataset.state), 'running');
 
   await session.press('x');

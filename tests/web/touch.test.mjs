@@ -4,10 +4,9 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
+import {alreadyPatchedRows, DEFAULT_NAME, patchedRow, REMOVED_ROWS} from './support/dialogue.mjs';
 import {assertSameBytes, dialogue} from './support/expect.mjs';
-import {
-  DEFAULTING, GAME_SIZE, gameFile, PATCHED, UNPATCHED, withSite,
-} from './support/game_files.mjs';
+import {GAME_SIZE, gameFile, PATCHED, UNPATCHED, withSite} from './support/game_files.mjs';
 import {pageVisits} from './support/page_session.mjs';
 
 const visit = pageVisits();
@@ -17,7 +16,6 @@ const SIDEWAYS = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true,
 const TABLET = {width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 const UNFIXED = gameFile(GAME_SIZE, UNPATCHED);
 const FIXED = gameFile(GAME_SIZE, PATCHED);
-const ALREADY = 'RR.EXE has already been patched for the sound crash bug.';
 
 // Whether all 80 columns and 25 rows stand within the screen's box and the window, and the
 // lines of the prompt can be read: on the screen itself (at 11 px or more) or, beside it, in
@@ -48,7 +46,7 @@ const RUNS = [
     viewport: PHONE,
     bytes: UNFIXED,
     taps: ['y'],
-    screen: dialogue('Y', DEFAULTING, 'RR.EXE has been patched to prevent the sound crashing bug.'),
+    screen: dialogue('Y', DEFAULT_NAME, patchedRow()),
     result: withSite(UNFIXED, PATCHED),
   },
   {
@@ -56,14 +54,14 @@ const RUNS = [
     viewport: TABLET,
     bytes: FIXED,
     taps: ['y', 'n'],
-    screen: dialogue('Y', DEFAULTING, ALREADY, 'Undo the patch? (Y/N)'),
+    screen: dialogue('Y', DEFAULT_NAME, ...alreadyPatchedRows()),
   },
   {
     what: 'a phone held sideways fixes the file with a tap on Y',
     viewport: SIDEWAYS,
     bytes: UNFIXED,
     taps: ['y'],
-    screen: dialogue('Y', DEFAULTING, 'RR.EXE has been patched to prevent the sound crashing bug.'),
+    screen: dialogue('Y', DEFAULT_NAME, patchedRow()),
     result: withSite(UNFIXED, PATCHED),
   },
   {
@@ -136,8 +134,7 @@ test('clicks on the on-screen keys are keys in the order clicked', visit(async (
   await session.page.click('#keys button[data-key="y"]');
   await session.waitForEnd();
   assert.deepEqual(await session.screen(),
-                   dialogue('Y', DEFAULTING, ALREADY, 'Undo the patch? (Y/N)',
-                            'Removing patch...', 'Success!', 'Done.'));
+                   dialogue('Y', DEFAULT_NAME, ...alreadyPatchedRows(), ...REMOVED_ROWS));
 }));
 
 test('Enter or Space on a focused on-screen key presses that key', visit(async (session) => {
@@ -151,5 +148,5 @@ test('Enter or Space on a focused on-screen key presses that key', visit(async (
   await session.waitForEnd();
   assert.equal(await session.keysTaken(), taken + 2);
   assert.deepEqual(await session.screen(),
-                   dialogue('Y', DEFAULTING, ALREADY, 'Undo the patch? (Y/N)'));
+                   dialogue('Y', DEFAULT_NAME, ...alreadyPatchedRows()));
 }));

@@ -127,21 +127,12 @@ install:
         movw    $0, 0xF2
         movw    $0xFFFF, 0xF4
         popw    %ds
-        movw    $0x3521, %ax
-        int     $0x21
-        movw    %bx, oldDos
-        movw    %es, oldDos + 2
-        movw    $dosHook, %dx
-        movw    $0x2521, %ax
-        int     $0x21
-        movw    $(residentEnd + 15), %dx
-        shrw    $4, %dx
-        movw    $0x3100, %ax
-        int     $0x21
+        jmp     stayResident
 .Lbad:
         movw    $0x4C01, %ax
         int     $0x21
 
 #include "command_tail_dos.inc"
+#include "resident_dos.inc"
 
         .section .note.GNU-stack, "", @progbits

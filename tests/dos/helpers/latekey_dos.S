@@ -63,18 +63,9 @@ install:
         movw    $0xFFFF, 0xF0
         popw    %ds
         movb    $1, armed
-        movw    $0x3521, %ax
-        int     $0x21
-        movw    %bx, oldDos
-        movw    %es, oldDos + 2
-        movw    $dosHook, %dx
-        movw    $0x2521, %ax
-        int     $0x21
-        movw    $(residentEnd + 15), %dx    # what stays resident, in paragraphs
-        shrw    $4, %dx
-        movw    $0x3100, %ax
-        int     $0x21
+        jmp     stayResident
 
 #include "command_tail_dos.inc"
+#include "resident_dos.inc"
 
         .section .note.GNU-stack, "", @progbits

@@ -77,16 +77,8 @@ install:
         movw    %ax, %ds
         movw    %cs, 0xF6
         popw    %ds
-        movw    $0x3521, %ax
-        int     $0x21
-        movw    %bx, oldDos
-        movw    %es, oldDos + 2
-        movw    $dosHook, %dx
-        movw    $0x2521, %ax
-        int     $0x21
-        movw    $(residentEnd + 15), %dx    # what stays resident, in paragraphs
-        shrw    $4, %dx
-        movw    $0x3100, %ax
-        int     $0x21
+        jmp     stayResident
+
+#include "resident_dos.inc"
 
         .section .note.GNU-stack, "", @progbits

@@ -11,14 +11,6 @@
 namespace korvalix::testing {
 namespace {
 
-const std::string YES = BANNER + "Y\r\n";
-const std::string PATCHED_LINE = "RR.EXE has been patched to prevent the sound crashing bug.\r\n";
-
-std::string reportAt(const std::string& text, std::uint16_t segment, std::uint16_t offset) {
-  return "\r\n" + text + " in line No line number in module TOLMAREK at address " +
-         codeAddress(segment, offset) + "\r\n";
-}
-
 struct CriticalCase {
   const char* what;
   const char* settings;  // CRITICAL.COM's: function, occurrence, code, AH, again at the reset
@@ -55,7 +47,7 @@ TEST(DosCriticalErrors, EndTheOperationThatMetThemWithTheirRunError) {
     const StreamResult result = runInTurn(machine, {run}).front();
     const Screen notes = screenAfterRuns(machine);
     EXPECT_EQ(result.status, 255) << given.what;
-    EXPECT_EQ(result.output, YES + DEFAULTING + (given.written ? PATCHED_LINE : "") +
+    EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + (given.written ? patchedLine() : "") +
                                  reportAt(given.text, notes.loadSegment, given.offset))
         << given.what;
     EXPECT_TRUE(machine.holds("RR.EXE", given.written ? withSite(original, PATCHED) : original))
@@ -79,8 +71,7 @@ TEST(DosCriticalErrors, AtTheExistenceTestTheTargetIsNotFound) {
     run.before = {std::string("C:\\CRITICAL.COM ") + settings};
     const StreamResult result = runInTurn(machine, {run}).front();
     EXPECT_EQ(result.status, 0) << settings;
-    EXPECT_EQ(result.output, YES + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n")
-        << settings;
+    EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + notFoundLines()) << settings;
     EXPECT_TRUE(machine.holds("RR.EXE", original)) << settings;
   }
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/program_run.h"
+#include "support/dialogue.h"
 
 namespace korvalix::testing {
 
@@ -141,6 +142,15 @@ ScreenResult runOnScreen(DosMachine& machine, const ScreenRun& run);
 
 // A code address as the report writes it: "SSSS:OOOO".
 std::string codeAddress(std::uint16_t segment, std::uint16_t offset);
+// The report's line, and the report on a stream, at the offset of the session's call in the
+// segment that the program was loaded at.
+inline std::string reportLine(const std::string& text, std::uint16_t segment,
+                              std::uint16_t offset) {
+  return reportLine(text, codeAddress(segment, offset));
+}
+inline std::string reportAt(const std::string& text, std::uint16_t segment, std::uint16_t offset) {
+  return reportAt(text, codeAddress(segment, offset));
+}
 
 // Keys for SETUP.COM: the BIOS's word of a key (scan code, character) as a K word.
 std::string keyWord(std::uint16_t biosKey);

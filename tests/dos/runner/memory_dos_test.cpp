@@ -22,9 +22,7 @@ TEST(DosMemory, TooLittleIsOutOfMemoryAndJustEnoughRuns) {
   little.before = {"C:\\EATMEM.COM 0900"};  // 36 KB left: the file's bytes and little more
   const std::vector<StreamResult> results = runInTurn(machine, {enough, little});
   EXPECT_EQ(results[0].status, 0);
-  EXPECT_EQ(results[0].output,
-            BANNER + "Y\r\n" + DEFAULTING +
-                "RR.EXE has been patched to prevent the sound crashing bug.\r\n");
+  EXPECT_EQ(results[0].output, ANSWERED_YES + DEFAULTING + patchedLine());
   EXPECT_TRUE(machine.holds("ENOUGH\\RR.EXE", withSite(original, PATCHED)));
   EXPECT_EQ(results[1].status, 0);
   EXPECT_EQ(results[1].output, "Out of memory");

@@ -11,10 +11,6 @@
 namespace korvalix::testing {
 namespace {
 
-const std::string YES = BANNER + "Y\r\n";
-const std::string WRONG_LINE = " is the wrong version: NOT modifying file.\r\n";
-const std::string NOT_FOUND_LINES = " not found.\r\nPatch not applied.\r\n";
-
 struct NameCase {
   const char* typed;  // the command tail's words
   const char* shown;  // the name as the messages show it
@@ -57,8 +53,8 @@ TEST(DosNames, LeadWhereDosRulesSay) {
   const std::vector<StreamResult> results = runInTurn(machine, runs);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(results[i].status, 0) << cases[i].typed;
-    EXPECT_EQ(results[i].output,
-              YES + cases[i].shown + (cases[i].found ? WRONG_LINE : NOT_FOUND_LINES))
+    EXPECT_EQ(results[i].output, ANSWERED_YES + (cases[i].found ? wrongVersionLine(cases[i].shown)
+                                                                : notFoundLines(cases[i].shown)))
         << cases[i].typed;
   }
   EXPECT_TRUE(machine.holds("GAME\\SUB\\RR.EXE", other));
@@ -88,7 +84,7 @@ TEST(DosNames, APathLongerThan129CharactersNeverReachesDos) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(results[i].status, 0) << names[i];
     // DOSBox itself takes no path this long, so even the first is not found.
-    EXPECT_EQ(results[i].output, YES + names[i] + NOT_FOUND_LINES) << names[i];
+    EXPECT_EQ(results[i].output, ANSWERED_YES + notFoundLines(names[i])) << names[i];
   }
   const std::string whole = "C:\\" + here + "\\" + names.front();
   ASSERT_EQ(whole.size(), 129u);
@@ -105,8 +101,8 @@ TEST(DosNames, ASlashReachesDosAsTyped) {
   absolute.before = {"C:\\WATCH.COM"};
   const std::vector<StreamResult> results =
       runInTurn(machine, {absolute, StreamRun{"sub/rr.exe", "y", "GAME"}});
-  EXPECT_EQ(results[0].output, YES + "/GAME/SUB\\RR.EXE" + WRONG_LINE);
-  EXPECT_EQ(results[1].output, YES + "SUB/RR.EXE" + WRONG_LINE);
+  EXPECT_EQ(results[0].output, ANSWERED_YES + wrongVersionLine("/GAME/SUB\\RR.EXE"));
+  EXPECT_EQ(results[1].output, ANSWERED_YES + wrongVersionLine("SUB/RR.EXE"));
   // Each run's existence test and update open.
   EXPECT_EQ(screenAfterRuns(machine).namesOpened(),
             (std::vector<std::string>{"C:/GAME/SUB\\RR.EXE", "C:/GAME/SUB\\RR.EXE",
@@ -120,9 +116,7 @@ TEST(DosNames, ALowerCaseNameWithItsDriveAndFoldersIsPatchedAndShownInCapitals) 
   machine.put("GAMES\\REDNECK\\RR.EXE", original);
   const StreamResult result = runOnStreams(machine, {"c:\\games\\redneck\\rr.exe", "y"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, YES +
-                               "C:\\GAMES\\REDNECK\\RR.EXE has been patched to prevent the sound "
-                               "crashing bug.\r\n");
+  EXPECT_EQ(result.output, ANSWERED_YES + patchedLine("C:\\GAMES\\REDNECK\\RR.EXE"));
   EXPECT_TRUE(machine.holds("GAMES\\REDNECK\\RR.EXE", withSite(original, PATCHED)));
 }
 
@@ -132,9 +126,7 @@ TEST(DosNames, TheKeyboardsDeviceWordEndsWithTheReportAtTheUpdateOpen) {
   DosMachine machine;
   const StreamResult result = runOnStreams(machine, {"kybd:", "y"});
   EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.output,
-            YES + "\r\nBad file mode in line No line number in module TOLMAREK at address " +
-                codeAddress(loadSegment(machine), 0x016D) + "\r\n");
+  EXPECT_EQ(result.output, ANSWERED_YES + reportAt("Bad file mode", loadSegment(machine), 0x016D));
 }
 
 }  // namespace

@@ -3,16 +3,16 @@
 // the text screen, the cursor and the keyboard buffer as the run left them (DUMP.COM).
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "dos_machine.h"
 #include "support/dialogue.h"
 #include "support/game_files.h"
+#include "support/screen_rows.h"
 
 namespace korvalix::testing {
 namespace {
 
-const char* const TITLE = "KORVALIX for Redneck Rampage v1.01 by Tarvennick";
-const char* const CREDIT = "Original Marlox patch made by Vandrisholt, author of the QUARN engine";
-const char* const PROMPT = "Do you want to patch Redneck Rampage v1.01? (Y/N)";
 constexpr std::uint16_t HIDDEN_CURSOR = 0x2707;
 
 std::vector<std::string> rows(const Screen& screen, int first, int count) {
@@ -21,27 +21,27 @@ std::vector<std::string> rows(const Screen& screen, int first, int count) {
   return text;
 }
 
-// The rows that lines, each begun at column 1, take on a screen of the width.
-std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width) {
-  std::vector<std::string> result;
-  for (const std::string& line : lines) {
-    std::size_t at = 0;
-    do {
-      std::string piece = line.substr(at, width);
-      piece.erase(piece.find_last_not_of(' ') + 1);
-      result.push_back(piece);
-      at += width;
-    } while (at < line.size());
-  }
-  return result;
-}
-
-std::string reportLine(const std::string& text, std::uint16_t segment, std::uint16_t offset) {
-  return text + " in line No line number in module TOLMAREK at address " +
-         codeAddress(segment, offset);
-}
-
 const std::vector<std::string> BANNER_ROWS = {"", TITLE, CREDIT, ""};
+// The banner and the first prompt answered N.
+const std::vector<std::string> DECLINED_ROWS = {"", TITLE, CREDIT, "", FIRST_PROMPT + "N"};
+
+// A run that names the keyboard's device word and answers Y: the update open fails, its report
+// follows, and the key prompt waits for the key that LATEKEY.COM types once it has flushed.
+ScreenRun runToTheKeyPrompt(const std::string& keys, const char* lateKey,
+                            std::vector<std::string> before = {"cls"}) {
+  ScreenRun run;
+  run.commandWords = "KYBD:";
+  run.before = std::move(before);
+  run.setup = typedKeys(keys);
+  run.lateKey = lateKey;
+  return run;
+}
+
+// Such a run's rows from the answered prompt on: the report, and the key prompt below it.
+std::vector<std::string> rowsToTheKeyPrompt(const Screen& screen) {
+  const std::string report = reportLine("Bad file mode", screen.loadSegment, 0x016D);
+  return {FIRST_PROMPT + "Y", "", report, "", KEY_PROMPT, ""};
+}
 
 // After a cleared screen the dialogue starts at the top; the cursor is visible again in the
 // shape it had, at the start of the line below the last, and every cell is light grey on black.
@@ -55,10 +55,8 @@ TEST(DosScreen, TheDialogueIsWrittenWhereTheCursorStoodAndTheCursorGivenBack) {
   EXPECT_EQ(result.status, 0);
   const Screen& screen = result.screen;
   EXPECT_EQ(rows(screen, 0, 9),
-            (std::vector<std::string>{"", TITLE, CREDIT, "", std::string(PROMPT) + " Y",
-                                      "No patch filename specified, defaulting to RR.EXE",
-                                      "RR.EXE has been patched to prevent the sound crashing bug.",
-                                      "", ""}));
+            (std::vector<std::string>{"", TITLE, CREDIT, "", FIRST_PROMPT + "Y", DEFAULT_NAME,
+                                      "RR.EXE" + PATCHED_MESSAGE, "", ""}));
   for (int row = 0; row < 8; ++row) {
     EXPECT_EQ(screen.attributes[row], std::string(80, '\x07')) << row;
   }
@@ -81,8 +79,7 @@ TEST(DosScreen, AStartOnTheLastRowKeepsItBlank) {
   const ScreenResult result = runOnScreen(machine, run);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(rows(result.screen, 17, 8),
-            (std::vector<std::string>{"above", "", TITLE, CREDIT, "", std::string(PROMPT) + " N",
-                                      "", ""}));
+            (std::vector<std::string>{"above", "", TITLE, CREDIT, "", FIRST_PROMPT + "N", "", ""}));
   EXPECT_EQ(result.screen.cursorRow, 23);
   EXPECT_EQ(result.screen.cursorColumn, 0);
 }
@@ -105,9 +102,7 @@ TEST(DosScreen, TheScreensOwnSizeIsKept) {
     const Screen& screen = result.screen;
     ASSERT_EQ(screen.columns, given.columns) << given.setup;
     ASSERT_EQ(screen.rows, given.rows) << given.setup;
-    std::vector<std::string> lines = BANNER_ROWS;
-    lines.push_back(std::string(PROMPT) + " N");
-    const std::vector<std::string> expected = wrapped(lines, given.columns);
+    const std::vector<std::string> expected = wrapped(DECLINED_ROWS, given.columns);
     // At the top after a clear; from the last row, ending just above it.
     const int first = given.rows == 25 ? 0 : given.rows - 2 - static_cast<int>(expected.size());
     EXPECT_EQ(rows(screen, first, static_cast<int>(expected.size())), expected) << given.setup;
@@ -125,9 +120,7 @@ TEST(DosScreen, AMonochromeScreenGetsItsOwnUnderline) {
   const ScreenResult result = runOnScreen(machine, run);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.screen.mode, 7);
-  std::vector<std::string> expected = BANNER_ROWS;
-  expected.push_back(std::string(PROMPT) + " N");
-  EXPECT_EQ(rows(result.screen, 0, 5), expected);
+  EXPECT_EQ(rows(result.screen, 0, 5), DECLINED_ROWS);
   EXPECT_EQ(result.screen.cursorStart << 8 | result.screen.cursorEnd, 0x0C0C);
 }
 
@@ -140,9 +133,7 @@ TEST(DosScreen, AGraphicsModeIsWrittenFromTheTop) {
   const ScreenResult result = runOnScreen(machine, run);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.screen.mode, 0x12);
-  std::vector<std::string> expected = BANNER_ROWS;
-  expected.push_back(std::string(PROMPT) + " N");
-  EXPECT_EQ(rows(result.screen, 0, 5), expected);
+  EXPECT_EQ(rows(result.screen, 0, 5), DECLINED_ROWS);
 }
 
 // Keys without a character (function and cursor keys, the enhanced keyboard's own keys,
@@ -156,10 +147,8 @@ TEST(DosScreen, OnlyYNAndEscAnswerThePrompts) {
   const ScreenResult result = runOnScreen(machine, run);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(rows(result.screen, 4, 5),
-            (std::vector<std::string>{std::string(PROMPT) + " Y",
-                                      "No patch filename specified, defaulting to RR.EXE",
-                                      "RR.EXE has already been patched for the sound crash bug.",
-                                      "Undo the patch? (Y/N)", ""}));
+            (std::vector<std::string>{FIRST_PROMPT + "Y", DEFAULT_NAME, "RR.EXE" + ALREADY_MESSAGE,
+                                      UNDO_PROMPT, ""}));
   EXPECT_FALSE(result.screen.keysWaiting);
   EXPECT_TRUE(machine.holds("RR.EXE", original));
 }
@@ -171,18 +160,10 @@ TEST(DosScreen, OnlyYNAndEscAnswerThePrompts) {
 TEST(DosScreen, TheKeyPromptAfterAReportWaitsForAKeyTypedAfterIt) {
   for (const char* key : {"1C0D", "4800", "0000"}) {
     DosMachine machine;
-    ScreenRun run;
-    run.commandWords = "KYBD:";
-    run.setup = typedKeys("yxq");
-    run.lateKey = key;
-    const ScreenResult result = runOnScreen(machine, run);
+    const ScreenResult result = runOnScreen(machine, runToTheKeyPrompt("yxq", key));
     const Screen& screen = result.screen;
     EXPECT_EQ(result.status, 255) << key;
-    EXPECT_EQ(rows(screen, 4, 6),
-              (std::vector<std::string>{std::string(PROMPT) + " Y", "",
-                                        reportLine("Bad file mode", screen.loadSegment, 0x016D), "",
-                                        "Hit any key to return to system", ""}))
-        << key;
+    EXPECT_EQ(rows(screen, 4, 6), rowsToTheKeyPrompt(screen)) << key;
     EXPECT_EQ(screen.promptCursor, HIDDEN_CURSOR) << key;
     EXPECT_EQ(screen.cursorRow, 9) << key;
     EXPECT_EQ(screen.cursorColumn, 0) << key;
@@ -197,19 +178,13 @@ TEST(DosScreen, TheKeyPromptAfterAReportWaitsForAKeyTypedAfterIt) {
 // below them, a wrapped report line counted.
 TEST(DosScreen, TheReportAndThePromptGoOutThroughDos) {
   DosMachine machine;
-  ScreenRun run;
-  run.commandWords = "KYBD:";
-  run.before = {"cls", "C:\\WATCH.COM"};
-  run.setup = typedKeys("y");
-  run.lateKey = "1C0D";
-  const ScreenResult result = runOnScreen(machine, run);
+  const ScreenResult result =
+      runOnScreen(machine, runToTheKeyPrompt("y", "1C0D", {"cls", "C:\\WATCH.COM"}));
   const Screen& screen = result.screen;
   EXPECT_EQ(result.status, 255);
-  const std::string report = reportLine("Bad file mode", screen.loadSegment, 0x016D);
-  EXPECT_EQ(screen.directOutput(), "\r\n" + report + "\r\n\r\nHit any key to return to system\r\n");
-  EXPECT_EQ(rows(screen, 4, 6),
-            (std::vector<std::string>{std::string(PROMPT) + " Y", "", report, "",
-                                      "Hit any key to return to system", ""}));
+  EXPECT_EQ(screen.directOutput(),
+            reportAt("Bad file mode", screen.loadSegment, 0x016D) + KEY_PROMPT_LINES);
+  EXPECT_EQ(rows(screen, 4, 6), rowsToTheKeyPrompt(screen));
   EXPECT_EQ(screen.cursorRow, 9);
   EXPECT_EQ(screen.cursorColumn, 0);
 }
@@ -218,18 +193,13 @@ TEST(DosScreen, TheReportAndThePromptGoOutThroughDos) {
 // ends below the last of them, and the last row is blank again.
 TEST(DosScreen, AReportAtTheFootOfTheScreenEndsWithTheCursorBelowIt) {
   DosMachine machine;
-  ScreenRun run;
-  run.commandWords = "KYBD:";
-  run.before = {"cls", "C:\\SETUP.COM C1700"};
-  run.setup = typedKeys("y");
-  run.lateKey = "1C0D";
-  const ScreenResult result = runOnScreen(machine, run);
+  const ScreenResult result =
+      runOnScreen(machine, runToTheKeyPrompt("y", "1C0D", {"cls", "C:\\SETUP.COM C1700"}));
   const Screen& screen = result.screen;
   EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(rows(screen, 18, 7),
-            (std::vector<std::string>{std::string(PROMPT) + " Y", "",
-                                      reportLine("Bad file mode", screen.loadSegment, 0x016D), "",
-                                      "Hit any key to return to system", "", ""}));
+  std::vector<std::string> expected = rowsToTheKeyPrompt(screen);
+  expected.push_back("");  // the last row, blank again
+  EXPECT_EQ(rows(screen, 18, 7), expected);
   EXPECT_EQ(screen.cursorRow, 23);
   EXPECT_EQ(screen.cursorColumn, 0);
 }
@@ -245,7 +215,7 @@ TEST(DosScreen, AReportWithInputFromAFileHasNoKeyPrompt) {
   const std::string report =
       reportLine("Input past end of file", result.screen.loadSegment, 0x0072);
   std::vector<std::string> expected = BANNER_ROWS;
-  expected.push_back(PROMPT);
+  expected.push_back(PROMPT_ROW);
   for (const std::string& row : wrapped({report}, 80)) expected.push_back(row);
   expected.push_back("");
   EXPECT_EQ(rows(result.screen, 0, static_cast<int>(expected.size())), expected);
@@ -262,7 +232,7 @@ TEST(DosScreen, OutputToAFileLeavesTheScreenAlone) {
   run.redirectOutput = true;
   const ScreenResult result = runOnScreen(machine, run);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, BANNER + "N\r\n");
+  EXPECT_EQ(result.output, ANSWERED_NO);
   EXPECT_EQ(rows(result.screen, 0, 3), (std::vector<std::string>{"above", "", ""}));
   EXPECT_EQ(result.screen.cursorRow, 1);
   EXPECT_EQ(result.screen.cursorColumn, 0);

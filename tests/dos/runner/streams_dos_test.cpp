@@ -9,20 +9,6 @@
 namespace korvalix::testing {
 namespace {
 
-const std::string YES = BANNER + "Y\r\n";
-const std::string PATCHED_LINE = " has been patched to prevent the sound crashing bug.\r\n";
-const std::string ALREADY_LINES =
-    " has already been patched for the sound crash bug.\r\nUndo the patch? (Y/N)\r\n";
-const std::string WRONG_LINE = " is the wrong version: NOT modifying file.\r\n";
-const std::string REMOVED_LINES = "Removing patch...\r\nSuccess!\r\nDone.\r\n";
-
-// The report's line for an ordinary error at a call site of the session, in the segment that
-// the program was loaded at.
-std::string reportAt(const std::string& text, std::uint16_t segment, std::uint16_t offset) {
-  return "\r\n" + text + " in line No line number in module TOLMAREK at address " +
-         codeAddress(segment, offset) + "\r\n";
-}
-
 TEST(DosStreams, NoOrEscapeAtTheFirstPromptOpensNothing) {
   DosMachine machine;
   const std::string original = gameFile(400000, UNPATCHED);
@@ -31,7 +17,7 @@ TEST(DosStreams, NoOrEscapeAtTheFirstPromptOpensNothing) {
       runInTurn(machine, {{"", "n"}, {"", "N"}, {"", "\x1B"}, {"", "q\r\nn"}});
   for (const StreamResult& result : results) {
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, BANNER + "N\r\n");
+    EXPECT_EQ(result.output, ANSWERED_NO);
   }
   EXPECT_TRUE(machine.holds("RR.EXE", original));
 }
@@ -41,7 +27,7 @@ TEST(DosStreams, AMissingTargetIsReportedAndNotCreated) {
   machine.put("GAME\\README.TXT", "the game's folder");
   const StreamResult result = runOnStreams(machine, {"", "y", "GAME"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, YES + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n");
+  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + notFoundLines());
   EXPECT_EQ(machine.list("GAME"), std::vector<std::string>{"README.TXT"});
 }
 
@@ -50,14 +36,14 @@ TEST(DosStreams, TheFixIsWrittenDetectedAndTakenOutInTheGamesFolder) {
   const std::string original = gameFile(500000, UNPATCHED);
   machine.put("GAME\\RR.EXE", original);
   EXPECT_EQ(runOnStreams(machine, {"", "y", "GAME"}).output,
-            YES + DEFAULTING + "RR.EXE" + PATCHED_LINE);
+            ANSWERED_YES + DEFAULTING + patchedLine());
   EXPECT_TRUE(machine.holds("GAME\\RR.EXE", withSite(original, PATCHED)));
 
   const std::vector<StreamResult> results =
       runInTurn(machine, {{"", "yn", "GAME"}, {"rr.exe", "y\x1B", "GAME"}, {"", "yy", "GAME"}});
-  EXPECT_EQ(results[0].output, YES + DEFAULTING + "RR.EXE" + ALREADY_LINES);
-  EXPECT_EQ(results[1].output, YES + "RR.EXE" + ALREADY_LINES);
-  EXPECT_EQ(results[2].output, YES + DEFAULTING + "RR.EXE" + ALREADY_LINES + REMOVED_LINES);
+  EXPECT_EQ(results[0].output, ANSWERED_YES + DEFAULTING + ALREADY_PATCHED);
+  EXPECT_EQ(results[1].output, ANSWERED_YES + ALREADY_PATCHED);
+  EXPECT_EQ(results[2].output, ANSWERED_YES + DEFAULTING + ALREADY_PATCHED + REMOVED_LINES);
   for (const StreamResult& result : results) EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(machine.holds("GAME\\RR.EXE", original));
   EXPECT_EQ(machine.list("GAME"), std::vector<std::string>{"RR.EXE"});
@@ -69,7 +55,7 @@ TEST(DosStreams, AnotherVersionIsLeftUntouched) {
   machine.put("RR.EXE", original);
   const StreamResult result = runOnStreams(machine, {"", "y"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, YES + DEFAULTING + "RR.EXE" + WRONG_LINE);
+  EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + wrongVersionLine());
   EXPECT_TRUE(machine.holds("RR.EXE", original));
 }
 
@@ -91,17 +77,19 @@ TEST(DosStreams, AShortFileIsJudgedByWhatItHoldsOfTheSite) {
     const char* name;
     std::string bytes;
     std::string keys;
-    std::string lines;
+    std::string lines;  // after the first answer's echo
     std::string after;  // the file afterwards
   };
   const std::string before = gameFile(SITE_OFFSET, "");
   const std::vector<Case> cases = {
-      {"EMPTY.EXE", "", "y", WRONG_LINE, ""},
-      {"BEFORE.EXE", before, "y", WRONG_LINE, before},
-      {"UNPATCH.EXE", before + "\x2D\xE8\x03", "y", PATCHED_LINE, withSite(before, PATCHED)},
-      {"PATCHED.EXE", before + "\xB8", "yy", ALREADY_LINES + REMOVED_LINES,
+      {"EMPTY.EXE", "", "y", wrongVersionLine("EMPTY.EXE"), ""},
+      {"BEFORE.EXE", before, "y", wrongVersionLine("BEFORE.EXE"), before},
+      {"UNPATCH.EXE", before + "\x2D\xE8\x03", "y", patchedLine("UNPATCH.EXE"),
+       withSite(before, PATCHED)},
+      {"PATCHED.EXE", before + "\xB8", "yy", alreadyPatchedLines("PATCHED.EXE") + REMOVED_LINES,
        withSite(before, UNPATCHED)},
-      {"OTHER.EXE", before + "\x2D\xE8\x04", "y", WRONG_LINE, before + "\x2D\xE8\x04"},
+      {"OTHER.EXE", before + "\x2D\xE8\x04", "y", wrongVersionLine("OTHER.EXE"),
+       before + "\x2D\xE8\x04"},
   };
   DosMachine machine;
   std::vector<StreamRun> runs;
@@ -112,7 +100,7 @@ TEST(DosStreams, AShortFileIsJudgedByWhatItHoldsOfTheSite) {
   const std::vector<StreamResult> results = runInTurn(machine, runs);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(results[i].status, 0) << cases[i].name;
-    EXPECT_EQ(results[i].output, YES + cases[i].name + cases[i].lines) << cases[i].name;
+    EXPECT_EQ(results[i].output, ANSWERED_YES + cases[i].lines) << cases[i].name;
     EXPECT_TRUE(machine.holds(cases[i].name, cases[i].after)) << cases[i].name;
   }
 }
@@ -128,7 +116,7 @@ TEST(DosStreams, InputThatRunsOutEndsWithTheReportAtThePromptThatWaited) {
   const std::string endOfInput = "Input past end of file";
   EXPECT_EQ(results[0].output, BANNER + reportAt(endOfInput, segment, 0x0072));
   EXPECT_EQ(results[1].output,
-            YES + DEFAULTING + "RR.EXE" + ALREADY_LINES + reportAt(endOfInput, segment, 0x023F));
+            ANSWERED_YES + DEFAULTING + ALREADY_PATCHED + reportAt(endOfInput, segment, 0x023F));
   EXPECT_EQ(results[2].output, BANNER + reportAt(endOfInput, segment, 0x0072));
   for (const StreamResult& result : results) EXPECT_EQ(result.status, 255);
   EXPECT_TRUE(machine.holds("RR.EXE", original));

@@ -10,8 +10,6 @@
 namespace korvalix::testing {
 namespace {
 
-const std::string REFUSAL = "\r\nrun-time error R6004\r\n- DOS 2.10 or later required";
-
 struct VersionCase {
   const char* version;
   int status;
@@ -21,10 +19,8 @@ struct VersionCase {
 
 TEST(DosVersions, DecideHowFarTheProgramGoes) {
   const std::string original = gameFile(400000, UNPATCHED);
-  const std::string notFound =
-      BANNER + "Y\r\n" + DEFAULTING + "RR.EXE not found.\r\nPatch not applied.\r\n";
-  const std::string patched = BANNER + "Y\r\n" + DEFAULTING +
-                              "RR.EXE has been patched to prevent the sound crashing bug.\r\n";
+  const std::string notFound = ANSWERED_YES + DEFAULTING + notFoundLines();
+  const std::string patched = ANSWERED_YES + DEFAULTING + patchedLine();
   const std::vector<VersionCase> cases = {
       {"1 0", 0, "", false},        {"2 0", 255, REFUSAL, false}, {"2 9", 255, REFUSAL, false},
       {"2 10", 0, notFound, false}, {"2 11", 0, notFound, false}, {"3 0", 0, patched, true},

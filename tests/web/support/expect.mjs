@@ -1,7 +1,7 @@
 // What the tests expect to see: whole screens, whole files.
 import assert from 'node:assert/strict';
 
-import {BANNER_ROWS, FIRST_PROMPT} from './game_files.mjs';
+import {BANNER_ROWS, FIRST_PROMPT} from './dialogue.mjs';
 
 export const SCREEN_ROWS = 25;
 

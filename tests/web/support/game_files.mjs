@@ -1,6 +1,5 @@
-// The game's file as the page's tests make it, and what the program shows for it. The site's
-// place and its patterns are read from the one place where every test of the project finds
-// them, tests/support/game_files.h.
+// The game's file as the page's tests make it. The site's place and its patterns are read from
+// the one place where every test of the project finds them, tests/support/game_files.h.
 import {readFileSync} from 'node:fs';
 
 const HEADER_URL = new URL('../../support/game_files.h', import.meta.url);
@@ -47,13 +46,3 @@ export function withSite(bytes, site) {
 
 // A whole game file: the site and a little beyond it.
 export const GAME_SIZE = SITE_OFFSET + 4096;
-
-// The screen's rows from the top down to the first prompt, which waits after its blank.
-export const BANNER_ROWS = [
-  '',
-  'KORVALIX for Redneck Rampage v1.01 by Tarvennick',
-  'Original Marlox patch made by Vandrisholt, author of the QUARN engine',
-  '',
-];
-export const FIRST_PROMPT = 'Do you want to patch Redneck Rampage v1.01? (Y/N) ';
-export const DEFAULTING = 'No patch filename specified, defaulting to RR.EXE';
