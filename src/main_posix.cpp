@@ -13,6 +13,5 @@ int main(int argc, char** argv) {
   PosixScreenHost screen;
   PosixChannelHost channel;
   PosixFrameHost frame(argc, argv);
-  PatchProgram session;
-  return startProgram(Platform{console, screen, channel, frame}, session);
+  return startProgram(Platform{console, screen, channel, frame}, runPatchSession);
 }

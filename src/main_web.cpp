@@ -13,6 +13,5 @@ extern "C" int korvalixRun() {
   WebScreenHost screen;
   WebChannelHost channel;
   WebFrameHost frame;
-  PatchProgram session;
-  return startProgram(Platform{console, screen, channel, frame}, session);
+  return startProgram(Platform{console, screen, channel, frame}, runPatchSession);
 }

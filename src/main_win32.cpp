@@ -19,8 +19,7 @@ int main() {
   WindowsScreenHost screen(consoleApi);
   WindowsChannelHost channel;
   WindowsFrameHost frame(runsInAConsoleOfItsOwn(), WindowsScreenHost::giveBackOnClose);
-  PatchProgram session;
-  const int status = startProgram(Platform{console, screen, channel, frame}, session);
+  const int status = startProgram(Platform{console, screen, channel, frame}, runPatchSession);
   ::SetErrorMode(savedErrorMode);
   return status;
 }

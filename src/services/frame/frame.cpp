@@ -22,7 +22,7 @@ class ProgramFrame {
         console_(platform.console, platform.screen),
         channels_(platform.channel, dosMajor) {}
 
-  int run(ProgramSession& session);
+  int run(void (*runPatchSession)(const SessionServices&));
 
  private:
   int endProgram() { return finishProgram(EXIT_NORMAL, false); }
@@ -40,7 +40,7 @@ class ProgramFrame {
   Trapping trapping_;
 };
 
-int ProgramFrame::run(ProgramSession& session) {
+int ProgramFrame::run(void (*runPatchSession)(const SessionServices&)) {
   platform_.frame.installBreakHandler();
   RunError error;
   if (!trapRunError(
@@ -57,8 +57,7 @@ int ProgramFrame::run(ProgramSession& session) {
   const bool returned = trapRunError(
       [&] {
         const Text commandTail = platform_.frame.commandTail();
-        SessionServices services{console_, channels_, commandTail, location_, trapping_};
-        session.runSession(services);
+        runPatchSession(SessionServices{console_, channels_, commandTail, location_, trapping_});
       },
       error);
   if (!returned) return reportRunError(error);
@@ -130,7 +129,7 @@ void ProgramFrame::writeLineEnd() { writeText("\r\n"); }
 
 }  // namespace
 
-int startProgram(const Platform& platform, ProgramSession& session) {
+int startProgram(const Platform& platform, void (*runPatchSession)(const SessionServices&)) {
   const DosVersion version = platform.frame.dosVersion();
   if (version.major < 2) return EXIT_NORMAL;  // DOS 1: back at once, writing nothing
   if ((version.major << 8 | version.minor) < 0x020A) {
@@ -140,7 +139,7 @@ int startProgram(const Platform& platform, ProgramSession& session) {
     return EXIT_AFTER_REPORT;
   }
   ProgramFrame frame(platform, version.major);
-  return frame.run(session);
+  return frame.run(runPatchSession);
 }
 
 }  // namespace korvalix
