@@ -46,8 +46,8 @@ int startScripted(const Platform& platform, ScriptedSession& session) {
 class SegmentStreams : public FakeStreams {
  public:
   std::uint16_t sessionSegment() override { return 0x2F3A; }
-  void restoreBreakHandler() override {
-    FakeStreams::restoreBreakHandler();
+  void restoreHandlers() override {
+    FakeStreams::restoreHandlers();
     if (trapping != nullptr) trappingAtTheEnd = trapping->enabled;
   }
 
@@ -118,7 +118,7 @@ TEST(FrameStart, AMemoryFailureWritesItsTextAloneAndEndsNormallyWithoutTheSessio
     EXPECT_EQ(startScripted(Platform{streams, screen, channels, streams}, session), EXIT_NORMAL);
     EXPECT_EQ(session.runs, 0);
     EXPECT_EQ(streams.output, given.text);
-    EXPECT_TRUE(streams.breakHandlerRestored);
+    EXPECT_TRUE(streams.handlersRestored);
   }
 }
 
@@ -156,8 +156,8 @@ bool showsPrompt(const FakeScreen& screen) {
 TEST_F(FrameWithPatchSession, StartsAndEndsThePlatformAroundTheSession) {
   streams.input = "n";
   EXPECT_EQ(run(), 0);
-  EXPECT_TRUE(streams.breakHandlerInstalled);
-  EXPECT_TRUE(streams.breakHandlerRestored);
+  EXPECT_TRUE(streams.handlersInstalled);
+  EXPECT_TRUE(streams.handlersRestored);
 }
 
 TEST_F(FrameWithPatchSession, RefusesSystemsOlderThanItNeeds) {
@@ -168,7 +168,7 @@ TEST_F(FrameWithPatchSession, RefusesSystemsOlderThanItNeeds) {
   streams.version = {2, 9};
   EXPECT_EQ(run(), 255);
   EXPECT_EQ(streams.output, "\r\nrun-time error R6004\r\n- DOS 2.10 or later required");
-  EXPECT_FALSE(streams.breakHandlerInstalled);
+  EXPECT_FALSE(streams.handlersInstalled);
   streams.output.clear();
   streams.version = {2, 10};
   host.addFile("/GAME/RR.EXE", gameWithSite(PATCHED));
