@@ -16,10 +16,7 @@ FakeScreen::FakeScreen(int columns, int rows, char fill)
   state.cursorColumn = 1;
 }
 
-void FakeScreen::takeKeyboard() {
-  calls_.push_back("keyboard");
-  keyboardTaken_ = true;
-}
+void FakeScreen::takeKeyboard() { calls_.push_back("keyboard"); }
 
 ScreenState FakeScreen::readScreenState() {
   calls_.push_back("state");
@@ -107,7 +104,6 @@ void FakeScreen::discardKeys() {
 void FakeScreen::restoreTerminal() {
   calls_.push_back("restore");
   restored_ = true;
-  keyboardTaken_ = false;
 }
 
 }  // namespace korvalix::testing

@@ -45,7 +45,6 @@ class FakeScreen final : public ScreenHost {
   int scrolls() const { return scrolls_; }
   int bells() const { return bells_; }
   int discards() const { return discards_; }
-  bool keyboardTaken() const { return keyboardTaken_; }
   bool restored() const { return restored_; }
   // Every operation in order, by name ("glyphs", "scroll", "cursor", ...).
   const std::vector<std::string>& calls() const { return calls_; }
@@ -80,7 +79,6 @@ class FakeScreen final : public ScreenHost {
   int scrolls_ = 0;
   int bells_ = 0;
   int discards_ = 0;
-  bool keyboardTaken_ = false;
   bool restored_ = false;
   std::vector<std::string> calls_;
   std::vector<std::string> faults_;

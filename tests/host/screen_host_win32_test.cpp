@@ -287,7 +287,7 @@ TEST(WindowsScreenScrollback, LinesThatLeaveTheWindowStayInTheBuffer) {
   console.initConsole();
   for (int line = 1; line <= 30; ++line) console.printLine("line " + std::to_string(line));
   console.restoreConsole();
-  // 31 scrolls: the owed one and 30 line ends. Each earlier line moved up 31 rows; none was lost
+  // 31 scrolls: the pending one and 30 line ends. Each earlier line moved up 31 rows; none was lost
   // but the 31 that were at the buffer's top.
   for (int y = 0; y + 31 < 74; ++y) EXPECT_EQ(api.row(y), L"earlier " + std::to_wstring(y + 31));
   for (int line = 1; line <= 30; ++line) {

@@ -42,7 +42,7 @@ int startScripted(const Platform& platform, ScriptedSession& session) {
 }
 
 // A frame host whose session code stands at a segment of its own, and which looks at the
-// session's trapping switch when the end puts its break handler back.
+// session's trapping switch when the end puts its handlers back.
 class SegmentStreams : public FakeStreams {
  public:
   std::uint16_t sessionSegment() override { return 0x2F3A; }

@@ -56,9 +56,9 @@ void Console::takeOverScreen() {
   screenShowsDirectOutput_ = screen.showsDirectOutput;
 }
 
-// The output goes on where the cursor stands (on the last row where that is not known); a
-// cursor on the last row owes one scroll, paid at the next output, so that the last row stays
-// out of the text area.
+// The output goes on where the cursor stands (on the last row where that is not known). With
+// the cursor on the last row, one scroll of the text area is pending until the next output, so
+// that the last row stays out of the text area.
 void Console::startOutputAt(const ScreenState& screen) {
   const int rows = state_.screenRows;
   int row = rows;
@@ -96,8 +96,8 @@ void Console::putScreenText(std::string_view text) {
   }
 }
 
-// The first screen output (and the first after a stop) pays the owed scroll; the first hides
-// the cursor until the end.
+// The first screen output (and the first after a stop) makes the pending scroll; the first also
+// hides the cursor until the end.
 void Console::beginScreenOutput() {
   if (state_.pendingScroll) {
     screen_.scrollTextArea(state_.viewTop, state_.viewBottom);

@@ -122,10 +122,10 @@ void takeWaiting(int descriptor, KeyStream& keys) {
   }
 }
 
-// The keys left at the end go back; answers still owed are taken out of what the terminal has
+// The keys left at the end go back; pending answers are taken out of what the terminal has
 // sent by now.
 void returnUnreadKeys(int descriptor, KeyStream& keys) {
-  if (keys.answersOwed()) takeWaiting(descriptor, keys);
+  if (keys.answersPending()) takeWaiting(descriptor, keys);
   returnKeys(descriptor, keys.takeRest());
 }
 
@@ -187,7 +187,7 @@ std::optional<ScreenState> PosixScreenHost::screenStateAfterStop() {
 // alone.
 std::optional<CursorPosition> PosixScreenHost::askCursorPosition() {
   if (!keyboardTaken_) return askOnTheProcessTerminal();
-  if (!sameTerminal(keyboard_, screen_) || keys_.answersOwed()) return std::nullopt;
+  if (!sameTerminal(keyboard_, screen_) || keys_.answersPending()) return std::nullopt;
   const ReplyScanner answers = askOn(keyboard_);
   keys_.append(answers.keys());
   if (!answers.answered()) keys_.expectLateAnswers();
@@ -195,7 +195,7 @@ std::optional<CursorPosition> PosixScreenHost::askCursorPosition() {
 }
 
 // The process's terminal, quieted for the moment of the question: what is typed on it is the
-// shell's, and goes back to it. While its answers are still owed, it stays quiet, so that they
+// shell's, and goes back to it. While its answers are pending, it stays quiet, so that they
 // neither show nor go to the shell: the end takes them out of what it sent meanwhile.
 std::optional<CursorPosition> PosixScreenHost::askOnTheProcessTerminal() {
   // The process's terminal answers for the screen only when the screen is that terminal.
@@ -411,7 +411,7 @@ void PosixScreenHost::discardKeys() {
 
 // Bytes read and not taken as keys (those read to tell where a key ends, or typed during the
 // question) go back for whatever reads the terminal next; answers never do. The end does not
-// wait for answers still owed.
+// wait for pending answers.
 void PosixScreenHost::restoreTerminal() {
   if (keyboardTaken_) returnUnreadKeys(keyboard_, keys_);
   if (lateAnswers_ >= 0) returnUnreadKeys(lateAnswers_, keys_);

@@ -62,9 +62,9 @@ class PosixScreenHost : public ScreenHost {
   std::optional<terminal::CursorPosition> foundCursor_;
   std::optional<ScreenState> screenStateAfterStop_;
   terminal::KeyStream keys_;
-  // Where standard input is not the keyboard, the process's terminal, while it still owes the
-  // answers to the question: kept quiet until the end, which takes them out of what it has
-  // sent (keys_ then holds what it sent during the question).
+  // Where standard input is not the keyboard, the process's terminal, while its answers to the
+  // question are pending: kept quiet until the end, which takes them out of what it has sent
+  // (keys_ then holds what it sent during the question).
   int lateAnswers_ = -1;
   std::string out_;
 };
