@@ -28,6 +28,7 @@
 #include "e2e/terminal_session.h"
 #include "support/case_name.h"
 #include "support/game_files.h"
+#include "support/terminal_session_probe.h"
 
 namespace korvalix::testing {
 namespace {
@@ -273,6 +274,9 @@ class TerminalAnswers : public ::testing::Test {
   // or from the pipe. Nothing may be left in the terminal's input, and the file is as it was.
   template <typename Answering>
   void runAnswering(Route route, Answering answering, const std::string& what) {
+    // With the keys from a pipe the question goes to the process's terminal, which the program
+    // finds only where the system tells a terminal's session.
+    if (route == Route::Pipe && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
     played->start(folder->path(), route);
     ASSERT_TRUE(played->sentUntil(QUESTION)) << what;
     EXPECT_EQ(played->sent(), QUESTION) << what << ": nothing comes before the question";
@@ -312,6 +316,7 @@ TEST_P(EachTerminal, AnsweringAtOnceStartsTheDialogueBelowTheCommandAndLeavesNot
   runAnswering(
       given.route, [&] { played->answer(POSITION + given.terminal->attributes); },
       given.terminal->name);
+  if (IsSkipped()) return;
   EXPECT_TRUE(startedBelowTheCommand()) << given.terminal->name << "\n" << played->sent();
 }
 
@@ -348,6 +353,7 @@ TEST_F(TerminalAnswers, AnAnswerInPiecesIsStillTheAnswer) {
           }
         },
         routeName(route));
+    if (IsSkipped()) return;
     EXPECT_TRUE(startedBelowTheCommand()) << routeName(route) << "\n" << played->sent();
   }
 }
@@ -376,6 +382,7 @@ TEST_F(TerminalAnswers, ALateAnswerIsTakenOutWhenItComes) {
           }
         },
         routeName(route));
+    if (IsSkipped()) return;
     EXPECT_EQ(played->sent().find(LATE_ECHO), std::string::npos)
         << routeName(route) << ": the late answer is shown";
   }

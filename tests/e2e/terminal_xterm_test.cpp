@@ -26,6 +26,7 @@
 #include "e2e/program_run.h"
 #include "e2e/terminal_session.h"
 #include "support/game_files.h"
+#include "support/terminal_session_probe.h"
 
 namespace korvalix::testing {
 namespace {
@@ -230,6 +231,9 @@ TEST_F(InXterm, TheAnswerTypedOrPipedLeavesTheShellOnlyWhatThePlayerTypesNext) {
   program += quoted(programPath().string());
   for (const Case& given :
        {Case{"typed", program, true}, Case{"piped", "printf y | " + program, false}}) {
+    // With the keys from a pipe the question goes to the process's terminal, which the program
+    // finds only where the system tells a terminal's session.
+    if (!given.typed && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
     for (const char* name : {"status", "next", "position", "started", "modes.before"}) {
       fs::remove(at(name));
     }
