@@ -36,24 +36,24 @@ namespace {
 // Longer than the name of any key that the PC has.
 constexpr int KEY_NAME_CAPACITY = 32;
 
-enum StateField { COLUMNS, ROWS, CURSOR_ROW, CURSOR_COLUMN, START_LINE, END_LINE, STATE_SIZE };
+enum StateField { Columns, Rows, CursorRow, CursorColumn, StartLine, EndLine, StateSize };
 
 }  // namespace
 
 void WebScreenHost::takeKeyboard() { pageTakeKeyboard(); }
 
 ScreenState WebScreenHost::readScreenState() {
-  std::array<int, STATE_SIZE> fields{};
+  std::array<int, StateSize> fields{};
   pageScreenState(fields.data());
   ScreenState state;
   state.sizeKnown = true;
-  state.columns = fields[COLUMNS];
-  state.rows = fields[ROWS];
+  state.columns = fields[Columns];
+  state.rows = fields[Rows];
   state.cursorKnown = true;
-  state.cursorRow = fields[CURSOR_ROW];
-  state.cursorColumn = fields[CURSOR_COLUMN];
-  state.cursorShape = {static_cast<std::uint8_t>(fields[START_LINE]),
-                       static_cast<std::uint8_t>(fields[END_LINE])};
+  state.cursorRow = fields[CursorRow];
+  state.cursorColumn = fields[CursorColumn];
+  state.cursorShape = {static_cast<std::uint8_t>(fields[StartLine]),
+                       static_cast<std::uint8_t>(fields[EndLine])};
   return state;
 }
 
