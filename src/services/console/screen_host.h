@@ -29,8 +29,8 @@ struct ScreenState {
 
 // The screen and the keyboard as the console's rules use them, one operation for each video and
 // keyboard service of the PC. Rows and columns count from 1; the rules never address a cell
-// outside the screen, and the host clamps a cursor placed beyond the last column. A host
-// answers the operations without a body; the others have what most hosts need.
+// outside the screen, and the host clamps a cursor placed beyond the last column. Every host
+// answers the operations without a body; the others default to what most hosts need.
 class ScreenHost {
  public:
   virtual ~ScreenHost() = default;

@@ -15,7 +15,7 @@ struct DosVersion {
 };
 
 // What the program's frame needs of its host. Every host gives the command tail; the other
-// operations have what a host that is not DOS needs.
+// operations default to a host with nothing of its own to do there, as the page has.
 class FrameHost {
  public:
   virtual ~FrameHost() = default;
