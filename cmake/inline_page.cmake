@@ -1,6 +1,6 @@
 # Makes the page one self-contained file: the template's @SCRIPT name@ lines become the page's
 # scripts from beside the template, and @PROGRAM@ the program's script.
-#   cmake -DTEMPLATE=korvalix.html.in -DPROGRAM=korvalix.js -DOUTPUT=korvalix.html -P inline_page.cmake
+#   cmake -DTEMPLATE=korvalix_web.html.in -DPROGRAM=korvalix.js -DOUTPUT=korvalix.html -P inline_page.cmake
 cmake_minimum_required(VERSION 3.25)
 
 get_filename_component(sources "${TEMPLATE}" DIRECTORY)

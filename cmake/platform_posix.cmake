@@ -10,7 +10,6 @@ set(KORVALIX_HOST_SOURCES
   services/console/terminal_input_posix.cpp
   services/console/terminal_output_posix.cpp
   services/frame/frame_host_posix.cpp
-  services/standard_output_posix.cpp
 )
 set(KORVALIX_HOST_LIBRARIES)
 set(KORVALIX_PROGRAM_SOURCE main_posix.cpp)

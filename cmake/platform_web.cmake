@@ -18,7 +18,7 @@ target_link_options(korvalix_options INTERFACE -fexceptions)
 
 function(korvalix_platform_program target)
   # The program as the page's script, and the page, korvalix.html, that holds it.
-  include(${PROJECT_SOURCE_DIR}/src/web/page.cmake)
+  include(${PROJECT_SOURCE_DIR}/src/web/page_web.cmake)
 endfunction()
 
 # --- The tests ----------------------------------------------------------------------------------

@@ -8,7 +8,6 @@ set(KORVALIX_HOST_SOURCES
   services/console/console_host_win32.cpp
   services/console/screen_host_win32.cpp
   services/frame/frame_host_win32.cpp
-  services/standard_output_win32.cpp
   services/wide_text_win32.cpp
 )
 set(KORVALIX_HOST_LIBRARIES shell32)

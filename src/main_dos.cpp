@@ -15,6 +15,5 @@ extern "C" [[noreturn]] void dosProgramMain(std::uint32_t stackTop) {
   DosScreenHost screen;
   DosChannelHost channel;
   DosFrameHost frame(stackTop);
-  PatchProgram session;
-  frame.endProcess(startProgram(Platform{console, screen, channel, frame}, session));
+  frame.endProcess(startProgram(Platform{console, screen, channel, frame}, runPatchSession));
 }

@@ -4,7 +4,7 @@
 #include "patcher/session.h"
 #include "services/channel/channel_host_win32.h"
 #include "services/console/console_api_win32.h"
-#include "services/console/console_host_win32.h"
+#include "services/console/console_host.h"
 #include "services/console/screen_host_win32.h"
 #include "services/frame/frame.h"
 #include "services/frame/frame_host_win32.h"
@@ -14,13 +14,12 @@ int main() {
   // No dialog ever asks the user to retry: the critical errors come back as error codes.
   const UINT savedErrorMode = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   fillMissingStandardHandles();
-  WindowsConsoleHost console;
+  StandardConsoleHost console;
   WindowsConsoleApi consoleApi;
   WindowsScreenHost screen(consoleApi);
   WindowsChannelHost channel;
-  WindowsFrameHost frame(runsInAConsoleOfItsOwn(), WindowsScreenHost::giveBackOnClose);
-  PatchProgram session;
-  const int status = startProgram(Platform{console, screen, channel, frame}, session);
+  WindowsFrameHost frame(runsInAConsoleOfItsOwn(), WindowsScreenHost::restoreOnClose);
+  const int status = startProgram(Platform{console, screen, channel, frame}, runPatchSession);
   ::SetErrorMode(savedErrorMode);
   return status;
 }

@@ -124,15 +124,16 @@ dosCall21:
 dosBreakHandler:
         iret
 
-# Interrupts 00h (divide error) and 04h (overflow): the program's own code faulted. It leaves as
-# an ordinary run-time error, on the program's own segment registers with interrupts on again.
+# Interrupts 00h (divide error) and 04h (overflow): the program's own code faulted. The fault
+# goes to the runtime by its vector's number, on the program's own segment registers with
+# interrupts on again.
         .globl  dosDivideErrorHandler
 dosDivideErrorHandler:
-        pushl   $11
+        pushl   $0x00
         jmp     .Lfault
         .globl  dosOverflowHandler
 dosOverflowHandler:
-        pushl   $6
+        pushl   $0x04
 .Lfault:
         popl    %edx
         movw    %cs, %ax

@@ -52,6 +52,12 @@ void settleDos() {
   dosCall21(&version);
 }
 
+bool callDosSettled(Registers& registers) {
+  const DosCall call = callDos(registers);
+  if (call.critical) settleDos();
+  return !call.carry;
+}
+
 void callVideo(Registers& r) {
   std::uint32_t a = r.ax, b = r.bx, c = r.cx, d = r.dx, s = r.si, i = r.di;
   asm volatile(
@@ -115,22 +121,27 @@ FarPointer ownHandler(void (*handler)()) {
   return {codeSegment(), static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(handler))};
 }
 
-std::uint8_t peekByte(std::uint16_t segment, std::uint16_t offset) {
-  std::uint8_t value = 0;
-  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
+namespace {
+
+// A byte or a word at segment:offset, read through FS as pokeWord writes through it.
+template <typename Value>
+Value peek(std::uint16_t segment, std::uint16_t offset) {
+  Value value = 0;
+  asm volatile("movw %w1, %%fs\n\tmov %%fs:(%2), %0"
                : "=q"(value)
                : "r"(segment), "r"(static_cast<std::uint32_t>(offset))
                : "memory");
   return value;
 }
 
+}  // namespace
+
+std::uint8_t peekByte(std::uint16_t segment, std::uint16_t offset) {
+  return peek<std::uint8_t>(segment, offset);
+}
+
 std::uint16_t peekWord(std::uint16_t segment, std::uint16_t offset) {
-  std::uint16_t value = 0;
-  asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0"
-               : "=r"(value)
-               : "r"(segment), "r"(static_cast<std::uint32_t>(offset))
-               : "memory");
-  return value;
+  return peek<std::uint16_t>(segment, offset);
 }
 
 void pokeWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {

@@ -54,6 +54,10 @@ DosCall callDos(Registers& registers);
 // After a critical error has abandoned a call: DOS is sound again once a function above 0Ch has
 // been called; function 30h asks for nothing else.
 void settleDos();
+// Interrupt 21h for a call that needs nothing of a critical error but its failure: one that a
+// critical error abandoned counts as failed, and DOS is settled before anything else is asked
+// of it. True when the call succeeded.
+bool callDosSettled(Registers& registers);
 // Interrupt 10h; BP is kept (some BIOSes change it).
 void callVideo(Registers& registers);
 // Interrupt 16h; gives the zero flag (function 01h and 11h: clear when a key is waiting).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/frame/program_session.h"
+#include "services/frame/trapping.h"
 #include "services/run_error.h"
 
 namespace korvalix {
@@ -41,16 +41,16 @@ template <typename Body, typename Handler>
 bool ErrorTrap::guard(Body&& body, Handler&& handler) {
   set_ = true;
   RunError error;
-  const bool finished = trapRunError(body, error);
-  bool handled = finished;
-  // The handler runs under the trap as well; an error it raises is weighed like any other.
-  while (!handled) {
-    if (!takes(error)) passOn(error);
-    handlerRunning_ = true;
-    handled = trapRunError(handler, error);
+  if (trapRunError(body, error)) {
+    set_ = false;
+    return true;
   }
+  if (!takes(error)) passOn(error);
+  // While the handler runs the trap takes nothing: an error of the handler goes on outward.
+  handlerRunning_ = true;
+  if (!trapRunError(handler, error)) passOn(error);
   set_ = handlerRunning_ = false;
-  return finished;
+  return false;
 }
 
 }  // namespace korvalix

@@ -1,5 +1,8 @@
 #include "patcher/session.h"
 
+#include "patcher/call_site.h"
+#include "patcher/error_trap.h"
+#include "patcher/patch_site.h"
 #include "patcher/target_name.h"
 
 namespace korvalix {
@@ -8,7 +11,37 @@ namespace {
 
 constexpr std::string_view CONFIRM_PROMPT = "Do you want to patch Redneck Rampage v1.01? (Y/N) ";
 
-}  // namespace
+// The session's steps, and what they share: the services, the session's two texts and its trap.
+class PatchSession {
+ public:
+  explicit PatchSession(const SessionServices& services)
+      : console_(services.console),
+        channels_(services.channels),
+        location_(services.location),
+        errorTrap_(services.trapping) {}
+
+  void run(const Text& commandTail);
+
+ private:
+  KeyChoice askYesNo(CallSite site);
+  void resolveTargetName(const Text& commandTail);
+  bool testTargetExists();
+  void reportNotFound();
+  void applyPatch();
+  void offerUndo();
+  void removePatch();
+
+  void at(CallSite site) { location_.offset = static_cast<std::uint16_t>(site); }
+  void printText(CallSite site, std::string_view text);
+  void printLine(CallSite site, std::string_view text);
+
+  Console& console_;
+  ChannelService& channels_;
+  SessionLocation& location_;
+  Text targetName_;
+  Text workText_;
+  ErrorTrap errorTrap_;
+};
 
 void PatchSession::printText(CallSite site, std::string_view text) {
   at(site);
@@ -20,7 +53,7 @@ void PatchSession::printLine(CallSite site, std::string_view text) {
   console_.printLine(text);
 }
 
-void PatchSession::runPatchSession(const Text& commandTail) {
+void PatchSession::run(const Text& commandTail) {
   printLine(CallSite::BannerFirstBlank, "");
   printLine(CallSite::BannerTitle, "KORVALIX for Redneck Rampage v1.01 by Tarvennick");
   printLine(CallSite::BannerCredit,
@@ -47,7 +80,7 @@ void PatchSession::runPatchSession(const Text& commandTail) {
     at(CallSite::SiteRead);
     channels_.readAt(TARGET_CHANNEL, PATCH_POSITION, workText_);
 
-    switch (classify()) {
+    switch (classifySite(workText_)) {
       case SiteState::Unpatched:
         applyPatch();
         break;
@@ -136,6 +169,12 @@ void PatchSession::removePatch() {
   channels_.readAt(TARGET_CHANNEL, PATCH_POSITION, workText_);
   if (workText_ == UNPATCHED_BYTES) printLine(CallSite::SuccessMessage, "Success!");
   printLine(CallSite::DoneMessage, "Done.");
+}
+
+}  // namespace
+
+void runPatchSession(const SessionServices& services) {
+  PatchSession(services).run(services.commandTail);
 }
 
 }  // namespace korvalix

@@ -2,7 +2,7 @@
 // __builtin_setjmp on its own stack frame, the innermost first in a chain; a raise copies the
 // error into that trap's record and jumps there. Nothing between the raise and the trap is
 // unwound.
-#include "dos/abandon_dos.h"
+#include "dos/cxx_runtime_dos.h"
 #include "services/run_error.h"
 
 namespace korvalix {

@@ -314,6 +314,7 @@ TEST_P(EachTerminal, AnsweringAtOnceStartsTheDialogueBelowTheCommandAndLeavesNot
   runAnswering(
       given.route, [&] { played->answer(POSITION + given.terminal->attributes); },
       given.terminal->name);
+  if (IsSkipped()) return;
   EXPECT_TRUE(startedBelowTheCommand()) << given.terminal->name << "\n" << played->sent();
 }
 
@@ -350,6 +351,7 @@ TEST_F(TerminalAnswers, AnAnswerInPiecesIsStillTheAnswer) {
           }
         },
         routeName(route));
+    if (IsSkipped()) return;
     EXPECT_TRUE(startedBelowTheCommand()) << routeName(route) << "\n" << played->sent();
   }
 }
@@ -378,6 +380,7 @@ TEST_F(TerminalAnswers, ALateAnswerIsTakenOutWhenItComes) {
           }
         },
         routeName(route));
+    if (IsSkipped()) return;
     EXPECT_EQ(played->sent().find(LATE_ECHO), std::string::npos)
         << routeName(route) << ": the late answer is shown";
   }

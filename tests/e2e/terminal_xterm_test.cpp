@@ -231,6 +231,8 @@ TEST_F(InXterm, TheAnswerTypedOrPipedLeavesTheShellOnlyWhatThePlayerTypesNext) {
   program += quoted(programPath().string());
   for (const Case& given :
        {Case{"typed", program, true}, Case{"piped", "printf y | " + program, false}}) {
+    // With the keys from a pipe the question goes to the process's terminal, which the program
+    // finds only where the system tells a terminal's session.
     if (!given.typed && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
     for (const char* name : {"status", "next", "position", "started", "modes.before"}) {
       fs::remove(at(name));

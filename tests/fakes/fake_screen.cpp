@@ -8,22 +8,19 @@ FakeScreen::FakeScreen(int columns, int rows, char fill)
     : columns_(columns),
       rows_(rows),
       cells_(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(columns), fill)) {
-  stock.sizeKnown = true;
-  stock.columns = columns;
-  stock.rows = rows;
-  stock.cursorKnown = true;
-  stock.cursorRow = 1;
-  stock.cursorColumn = 1;
+  state.sizeKnown = true;
+  state.columns = columns;
+  state.rows = rows;
+  state.cursorKnown = true;
+  state.cursorRow = 1;
+  state.cursorColumn = 1;
 }
 
-void FakeScreen::takeKeyboard() {
-  calls_.push_back("keyboard");
-  keyboardTaken_ = true;
-}
+void FakeScreen::takeKeyboard() { calls_.push_back("keyboard"); }
 
-ScreenStock FakeScreen::takeStock() {
-  calls_.push_back("stock");
-  return stock;
+ScreenState FakeScreen::readScreenState() {
+  calls_.push_back("state");
+  return state;
 }
 
 bool FakeScreen::rowsFit(int top, int bottom, const char* call) {
@@ -78,8 +75,8 @@ void FakeScreen::hideCursor() {
   cursorVisible_ = false;
 }
 
-void FakeScreen::setCursorShape(CursorShape shape) {
-  calls_.push_back("shape");
+void FakeScreen::showCursor(CursorShape shape) {
+  calls_.push_back("show");
   shape_ = shape;
   cursorVisible_ = true;
 }
@@ -104,10 +101,9 @@ void FakeScreen::discardKeys() {
   typedKeys.clear();
 }
 
-void FakeScreen::giveBackTerminal() {
-  calls_.push_back("give back");
-  givenBack_ = true;
-  keyboardTaken_ = false;
+void FakeScreen::restoreTerminal() {
+  calls_.push_back("restore");
+  restored_ = true;
 }
 
 }  // namespace korvalix::testing

@@ -11,7 +11,7 @@ namespace korvalix::testing {
 // A text screen and keyboard in memory. The cells start filled with FORMER_TEXT (unless told
 // otherwise), as what stood on the screen before the run; shown glyphs replace them byte for
 // byte and cleared or scrolled-in cells become BLANK.
-class FakeScreen : public ScreenHost {
+class FakeScreen final : public ScreenHost {
  public:
   static constexpr char FORMER_TEXT = '.';
   static constexpr char BLANK = ' ';
@@ -24,10 +24,11 @@ class FakeScreen : public ScreenHost {
 
   explicit FakeScreen(int columns = 80, int rows = 25, char fill = FORMER_TEXT);
 
-  // What takeStock reports: by default the size above and the cursor at row 1, column 1.
-  ScreenStock stock;
-  // Where the system's own console output leaves the cursor: unknown unless a test says.
-  ScreenStock directOutputCursor;
+  // What readScreenState reports: by default the size above and the cursor at row 1, column 1.
+  ScreenState state;
+  // Where the system's direct console output leaves the cursor, on a screen that shows it
+  // (state.showsDirectOutput): unknown unless a test says.
+  ScreenState directOutputCursor;
   // Keys typed before a read (thrown away by discardKeys), and keys that come only while a
   // read waits for one. With neither left, readKey raises 62, as a keyboard that has gone.
   std::deque<char> typedKeys;
@@ -44,26 +45,25 @@ class FakeScreen : public ScreenHost {
   int scrolls() const { return scrolls_; }
   int bells() const { return bells_; }
   int discards() const { return discards_; }
-  bool keyboardTaken() const { return keyboardTaken_; }
-  bool givenBack() const { return givenBack_; }
+  bool restored() const { return restored_; }
   // Every operation in order, by name ("glyphs", "scroll", "cursor", ...).
   const std::vector<std::string>& calls() const { return calls_; }
   // Operations that went outside the screen; empty in a sound run.
   const std::vector<std::string>& faults() const { return faults_; }
 
   void takeKeyboard() override;
-  ScreenStock takeStock() override;
-  ScreenStock cursorAfterDirectOutput() override { return directOutputCursor; }
+  ScreenState readScreenState() override;
+  ScreenState cursorAfterDirectOutput() override { return directOutputCursor; }
   void showGlyphs(int row, int column, std::string_view bytes) override;
   void scrollTextArea(int top, int bottom) override;
   void clearTextArea(int top, int bottom) override;
   void placeCursor(int row, int column) override;
   void hideCursor() override;
-  void setCursorShape(CursorShape shape) override;
+  void showCursor(CursorShape shape) override;
   void bell() override;
   char readKey() override;
   void discardKeys() override;
-  void giveBackTerminal() override;
+  void restoreTerminal() override;
 
  private:
   bool rowsFit(int top, int bottom, const char* call);
@@ -79,8 +79,7 @@ class FakeScreen : public ScreenHost {
   int scrolls_ = 0;
   int bells_ = 0;
   int discards_ = 0;
-  bool keyboardTaken_ = false;
-  bool givenBack_ = false;
+  bool restored_ = false;
   std::vector<std::string> calls_;
   std::vector<std::string> faults_;
 };

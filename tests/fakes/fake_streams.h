@@ -18,11 +18,10 @@ class FakeStreams : public ConsoleHost, public FrameHost {
   bool outputIsConsole = false;
   int lineWidth = 80;
   DosVersion version{5, 0};
-  bool directOutputOnScreen = false;  // as DOS's console driver shows function 06h's bytes
 
   int streamWrites = 0;
-  bool breakHandlerInstalled = false;
-  bool breakHandlerRestored = false;
+  bool handlersInstalled = false;
+  bool handlersRestored = false;
 
   bool isConsole(int handle) override { return handle == 0 ? inputIsConsole : outputIsConsole; }
   int streamLineWidth() override { return lineWidth; }
@@ -35,14 +34,13 @@ class FakeStreams : public ConsoleHost, public FrameHost {
     byte = input[position_++];
     return StreamRead::Byte;
   }
+  // As DOS's function 06h: the same output, but not a write of the stream's.
+  void writeDirect(char byte) override { output += byte; }
 
-  DosVersion dosVersion() override { return version; }
   Text commandTail() override { return tail; }
-  void installBreakHandler() override { breakHandlerInstalled = true; }
-  void restoreBreakHandler() override { breakHandlerRestored = true; }
-  void directOutput(char byte) override { output += byte; }
-  bool directOutputShowsOnScreen() override { return directOutputOnScreen; }
-  void emptyStep() override {}
+  DosVersion dosVersion() override { return version; }
+  void installHandlers() override { handlersInstalled = true; }
+  void restoreHandlers() override { handlersRestored = true; }
 
  private:
   std::size_t position_ = 0;

@@ -3,8 +3,8 @@
 // follow; Esc is 1Bh only alone (or typed as its glyph, in UTF-8), and every longer key that
 // begins with Esc is 00h. Read as the answers to the cursor question, the bytes lose nothing but
 // the answers themselves (and sequences too long to read): the rest is keys, in order. Read as
-// keys with no answer owed, they give the decoder's keys; with answers owed, fewer, and never
-// more than they hold.
+// keys with no answer pending, they give the decoder's keys; with answers pending, fewer, and
+// never more than they hold.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,9 +36,9 @@ bool holdsALongRun(std::string_view bytes) {
 }
 
 // The keys of a key stream, every wait ended by the quiet.
-std::string streamKeys(std::string_view bytes, bool owed, std::string& rest) {
+std::string streamKeys(std::string_view bytes, bool pending, std::string& rest) {
   terminal::KeyStream stream;
-  if (owed) stream.expectLateAnswers();
+  if (pending) stream.expectLateAnswers();
   stream.append(bytes);
   std::string keys;
   for (std::size_t taken = 0; stream.waiting(); ++taken) {
@@ -52,8 +52,8 @@ std::string streamKeys(std::string_view bytes, bool owed, std::string& rest) {
 
 void checkStream(std::string_view bytes, const std::string& decoded) {
   std::string rest;
-  const std::string owedKeys = streamKeys(bytes, true, rest);
-  check(owedKeys.size() <= decoded.size() && rest.empty());
+  const std::string pendingKeys = streamKeys(bytes, true, rest);
+  check(pendingKeys.size() <= decoded.size() && rest.empty());
   if (holdsALongRun(bytes)) return;
   check(streamKeys(bytes, false, rest) == decoded);
 }

@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::FakeScreen screen(sizeKnown ? columns : DEFAULT_SCREEN_WIDTH,
                              sizeKnown ? rows : DEFAULT_SCREEN_ROWS);
   const int screenRows = sizeKnown ? rows : DEFAULT_SCREEN_ROWS;
-  screen.stock.sizeKnown = sizeKnown;
-  screen.stock.cursorKnown = data[2] != 0;
-  screen.stock.cursorRow = data[2];
-  screen.stock.cursorColumn = data[3];
+  screen.state.sizeKnown = sizeKnown;
+  screen.state.cursorKnown = data[2] != 0;
+  screen.state.cursorRow = data[2];
+  screen.state.cursorColumn = data[3];
   std::string_view input(reinterpret_cast<const char*>(data) + 4, size - 4);
   for (const char byte : input) screen.laterKeys.push_back(byte);
   const std::string lastRow = screen.row(screenRows);
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         console.printLine(text);
         break;
       case 2:
-        console.showReportText(text);
+        console.writeDirect(text);
         break;
       default:
         try {

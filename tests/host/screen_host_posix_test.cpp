@@ -133,26 +133,26 @@ TEST_F(PseudoTerminal, TheCursorQuestionIsAnsweredAndKeysTypedMeanwhileAreKept) 
   PosixScreenHost host(terminal, terminal);
   host.takeKeyboard();
   type("y\x1B[5;10R\x1B[?62;22c\x1B[A");
-  const ScreenStock stock = host.takeStock();
-  EXPECT_TRUE(stock.sizeKnown);
-  EXPECT_EQ(stock.columns, 80);
-  EXPECT_EQ(stock.rows, 25);
-  ASSERT_TRUE(stock.cursorKnown);
-  EXPECT_EQ(stock.cursorRow, 5);
-  EXPECT_EQ(stock.cursorColumn, 10);
+  const ScreenState state = host.readScreenState();
+  EXPECT_TRUE(state.sizeKnown);
+  EXPECT_EQ(state.columns, 80);
+  EXPECT_EQ(state.rows, 25);
+  ASSERT_TRUE(state.cursorKnown);
+  EXPECT_EQ(state.cursorRow, 5);
+  EXPECT_EQ(state.cursorColumn, 10);
   EXPECT_EQ(sent(), "\x1B[6n\x1B[c");  // the questions, and nothing else on the screen
   EXPECT_EQ(host.readKey(), 'y');
   EXPECT_EQ(host.readKey(), '\0');
-  host.giveBackTerminal();
+  host.restoreTerminal();
 }
 
 TEST_F(PseudoTerminal, ATerminalThatDoesNotAnswerLeavesThePositionUnknown) {
   PosixScreenHost host(terminal, terminal);
   host.takeKeyboard();
-  const ScreenStock stock = host.takeStock();
-  EXPECT_TRUE(stock.sizeKnown);
-  EXPECT_FALSE(stock.cursorKnown);
-  host.giveBackTerminal();
+  const ScreenState state = host.readScreenState();
+  EXPECT_TRUE(state.sizeKnown);
+  EXPECT_FALSE(state.cursorKnown);
+  host.restoreTerminal();
 }
 
 TEST_F(PseudoTerminal, KeysAreRawAndTheModesComeBackExactly) {
@@ -163,7 +163,7 @@ TEST_F(PseudoTerminal, KeysAreRawAndTheModesComeBackExactly) {
     ASSERT_EQ(::tcgetattr(terminal, &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
     EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
-    host.giveBackTerminal();
+    host.restoreTerminal();
     termios after{};
     ASSERT_EQ(::tcgetattr(terminal, &after), 0);
     EXPECT_EQ(after.c_iflag, modesAtStart.c_iflag);
@@ -196,12 +196,12 @@ TEST_F(PseudoTerminal, EachKeyIsReadWholeAndEscAloneEndsWithTheQuiet) {
   host.discardKeys();
   type("z");
   EXPECT_EQ(host.readKey(), 'z');
-  host.giveBackTerminal();
+  host.restoreTerminal();
 }
 
 TEST_F(PseudoTerminal, TheScreenIsTakenAtItsFirstChangeAndGivenBackWithTheCursorShown) {
   PosixScreenHost host(terminal, terminal);
-  host.takeStock();
+  host.readScreenState();
   sent();
   host.showGlyphs(3, 5, std::string("A\x1B\x07\x9B", 4));
   const std::string first = sent();
@@ -210,7 +210,7 @@ TEST_F(PseudoTerminal, TheScreenIsTakenAtItsFirstChangeAndGivenBackWithTheCursor
   EXPECT_NE(first.find("\x1B[1;24r"), std::string::npos);
   EXPECT_NE(first.find("\x1B[?7l"), std::string::npos);
   EXPECT_NE(first.find("\x1B[3;5H\x1B[0;37;40mA\u2190\u2022\u00A2"), std::string::npos);
-  host.giveBackTerminal();
+  host.restoreTerminal();
   const std::string last = sent();
   EXPECT_NE(last.find("\x1B[r"), std::string::npos);
   EXPECT_NE(last.find("\x1B[?7h"), std::string::npos);
@@ -250,12 +250,12 @@ TEST_F(PseudoTerminal, WithInputRedirectedTheQuestionTakesNothingButItsAnswers) 
         [&] {
           const int notTheKeyboard = ::open("/dev/null", O_RDONLY);
           PosixScreenHost host(notTheKeyboard, terminal);
-          const ScreenStock stock = host.takeStock();
+          const ScreenState state = host.readScreenState();
           std::string result = "unknown";
-          if (stock.cursorKnown) {
-            result = std::to_string(stock.cursorRow);
+          if (state.cursorKnown) {
+            result = std::to_string(state.cursorRow);
             result += ',';
-            result += std::to_string(stock.cursorColumn);
+            result += std::to_string(state.cursorColumn);
           }
           result += '|';
           result += waitingInput();
@@ -301,18 +301,18 @@ TEST_F(PseudoTerminal, TheAnswerIsTheOneBeforeTheAttributesAndKeysLookingLikeItA
     PosixScreenHost host(terminal, terminal);
     host.takeKeyboard();
     type(given.typed);
-    const ScreenStock stock = host.takeStock();
+    const ScreenState state = host.readScreenState();
     EXPECT_EQ(sent(), "\x1B[6n\x1B[c") << given.what;
-    ASSERT_EQ(stock.cursorKnown, given.known) << given.what;
+    ASSERT_EQ(state.cursorKnown, given.known) << given.what;
     if (given.known) {
-      EXPECT_EQ(stock.cursorRow, given.row) << given.what;
-      EXPECT_EQ(stock.cursorColumn, given.column) << given.what;
+      EXPECT_EQ(state.cursorRow, given.row) << given.what;
+      EXPECT_EQ(state.cursorColumn, given.column) << given.what;
     }
     type("z");
     std::string keys;
     for (char key = host.readKey(); key != 'z'; key = host.readKey()) keys += key;
     EXPECT_EQ(keys, given.keys) << given.what;
-    host.giveBackTerminal();
+    host.restoreTerminal();
   }
 }
 
@@ -324,17 +324,17 @@ TEST_F(PseudoTerminal, LateAnswersAreTakenOutOfTheKeysAndOfWhatIsLeft) {
   {
     PosixScreenHost host(terminal, terminal);
     host.takeKeyboard();
-    EXPECT_FALSE(host.takeStock().cursorKnown);
+    EXPECT_FALSE(host.readScreenState().cursorKnown);
     type("\x1B[5;1R" + XTERM_ATTRIBUTES + "z");
     EXPECT_EQ(host.readKey(), 'z');
-    host.giveBackTerminal();
+    host.restoreTerminal();
   }
   waitingInput();
   sent();
   {
     PosixScreenHost host(terminal, terminal);
     host.takeKeyboard();
-    EXPECT_FALSE(host.takeStock().cursorKnown);
+    EXPECT_FALSE(host.readScreenState().cursorKnown);
     EXPECT_EQ(sent(), "\x1B[6n\x1B[c");
     type("y");
     EXPECT_EQ(host.readKey(), 'y');
@@ -345,7 +345,7 @@ TEST_F(PseudoTerminal, LateAnswersAreTakenOutOfTheKeysAndOfWhatIsLeft) {
       ::ioctl(terminal, FIONREAD, &waiting);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    host.giveBackTerminal();
+    host.restoreTerminal();
     EXPECT_EQ(waitingInput(), "echo hello\r");
   }
 }
@@ -356,7 +356,7 @@ TEST_F(PseudoTerminal, KeysTypedBeyondTheAnswerStayForWhateverReadsNext) {
   host.takeKeyboard();
   type("yecho hello\r");
   EXPECT_EQ(host.readKey(), 'y');
-  host.giveBackTerminal();
+  host.restoreTerminal();
   EXPECT_EQ(waitingInput(), "echo hello\r");
 }
 
@@ -384,18 +384,18 @@ TEST_F(PseudoTerminal, ABurstOfKeysDuringTheQuestionDoesNotStall) {
       ::poll(&room, 1, 100);
     }
   });
-  const ScreenStock stock = host.takeStock();
+  const ScreenState state = host.readScreenState();
   // Only a guard against a stall: a sound host takes a small part of this.
   const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::size_t burst = 0;
   char key = host.readKey();
   for (; key == 'x' && std::chrono::steady_clock::now() < guard; key = host.readKey()) ++burst;
   typist.join();
-  EXPECT_TRUE(stock.cursorKnown);
-  EXPECT_EQ(stock.cursorRow, 4);
+  EXPECT_TRUE(state.cursorKnown);
+  EXPECT_EQ(state.cursorRow, 4);
   EXPECT_EQ(burst, BURST);
   EXPECT_EQ(key, 'n');
-  host.giveBackTerminal();
+  host.restoreTerminal();
 }
 
 // A fault that leaves no stack to spare (the stack has run out) still puts the terminal back

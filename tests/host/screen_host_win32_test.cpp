@@ -32,21 +32,21 @@ class WindowsScreen : public ::testing::Test {
 };
 
 TEST_F(WindowsScreen, TheWindowIsTheScreenAndTheCursorCountsFromItsTop) {
-  const ScreenStock stock = screen.takeStock();
-  EXPECT_TRUE(stock.sizeKnown);
-  EXPECT_EQ(stock.columns, 80);
-  EXPECT_EQ(stock.rows, 25);
-  ASSERT_TRUE(stock.cursorKnown);
-  EXPECT_EQ(stock.cursorRow, 11);
-  EXPECT_EQ(stock.cursorColumn, 6);
-  EXPECT_EQ(stock.cursorShape.startLine, 6);  // a quarter of the cell: the PC's cursor
-  EXPECT_EQ(stock.cursorShape.endLine, 7);
+  const ScreenState state = screen.readScreenState();
+  EXPECT_TRUE(state.sizeKnown);
+  EXPECT_EQ(state.columns, 80);
+  EXPECT_EQ(state.rows, 25);
+  ASSERT_TRUE(state.cursorKnown);
+  EXPECT_EQ(state.cursorRow, 11);
+  EXPECT_EQ(state.cursorColumn, 6);
+  EXPECT_EQ(state.cursorShape.startLine, 6);  // a quarter of the cell: the PC's cursor
+  EXPECT_EQ(state.cursorShape.endLine, 7);
   EXPECT_EQ(api.row(110), L"row 110");  // nothing on the screen changes
 }
 
 TEST_F(WindowsScreen, ACursorOutsideTheWindowIsNotTaken) {
   api.cursor = {0, 40};
-  EXPECT_FALSE(screen.takeStock().cursorKnown);
+  EXPECT_FALSE(screen.readScreenState().cursorKnown);
 }
 
 TEST(WindowsCursorShape, FollowsTheConsolesCursorSize) {
@@ -65,7 +65,7 @@ TEST(WindowsCursorShape, FollowsTheConsolesCursorSize) {
 }
 
 TEST_F(WindowsScreen, GlyphsLandInTheWindowsCellsInGreyOnBlack) {
-  screen.takeStock();
+  screen.readScreenState();
   screen.showGlyphs(2, 3, std::string("A\x01\xDB\x00\x1B\x82", 6));
   EXPECT_EQ(api.row(101), L"ro\u0041\u263A\u2588 \u2190\u00E9");
   for (int x = 2; x < 8; ++x) EXPECT_EQ(api.at(x, 101).attribute, 0x07) << x;
@@ -76,7 +76,7 @@ TEST_F(WindowsScreen, GlyphsLandInTheWindowsCellsInGreyOnBlack) {
 // The window's top row goes into the buffer above it, as a terminal keeps what scrolls away;
 // the buffer's first row is the one lost.
 TEST_F(WindowsScreen, TheTextAreaScrollsIntoTheBufferAndTheLastRowStays) {
-  screen.takeStock();
+  screen.readScreenState();
   screen.scrollTextArea(1, 24);
   EXPECT_EQ(api.row(0), L"row 1");
   EXPECT_EQ(api.row(98), L"row 99");
@@ -92,7 +92,7 @@ TEST_F(WindowsScreen, TheTextAreaScrollsIntoTheBufferAndTheLastRowStays) {
 
 // An area below the window's top scrolls within itself.
 TEST_F(WindowsScreen, AnAreaBelowTheTopScrollsWithinItself) {
-  screen.takeStock();
+  screen.readScreenState();
   screen.scrollTextArea(3, 24);
   EXPECT_EQ(api.row(99), L"row 99");
   EXPECT_EQ(api.row(101), L"row 101");
@@ -102,7 +102,7 @@ TEST_F(WindowsScreen, AnAreaBelowTheTopScrollsWithinItself) {
 }
 
 TEST_F(WindowsScreen, ClearingTheTextAreaLeavesTheLastRow) {
-  screen.takeStock();
+  screen.readScreenState();
   screen.clearTextArea(1, 24);
   for (int y = 100; y < 124; ++y) {
     EXPECT_EQ(api.row(y), L"") << y;
@@ -114,16 +114,16 @@ TEST_F(WindowsScreen, ClearingTheTextAreaLeavesTheLastRow) {
 
 TEST_F(WindowsScreen, TheCursorIsPlacedHiddenAndGivenBackAsItWas) {
   api.cursorInformation = {50, TRUE};
-  const ScreenStock stock = screen.takeStock();
+  const ScreenState state = screen.readScreenState();
   screen.placeCursor(3, 81);  // beyond the last column: the last column
   EXPECT_EQ(api.cursor.X, 79);
   EXPECT_EQ(api.cursor.Y, 102);
   screen.hideCursor();
   EXPECT_FALSE(api.cursorInformation.bVisible);
-  screen.setCursorShape(stock.cursorShape);
+  screen.showCursor(state.cursorShape);
   EXPECT_TRUE(api.cursorInformation.bVisible);
   EXPECT_EQ(api.cursorInformation.dwSize, 50u);
-  screen.setCursorShape({7, 7});  // the underline given for a cursor that was hidden
+  screen.showCursor({7, 7});  // the underline given for a cursor that was hidden
   EXPECT_TRUE(api.cursorInformation.bVisible);
   EXPECT_EQ(api.cursorInformation.dwSize, 25u);
 }
@@ -232,7 +232,7 @@ TEST_F(WindowsScreen, TheKeyboardsModeIsRawUntilGivenBack) {
   EXPECT_EQ(
       api.mode & (ENABLE_MOUSE_INPUT | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS),
       static_cast<DWORD>(ENABLE_MOUSE_INPUT | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS));
-  screen.giveBackTerminal();
+  screen.restoreTerminal();
   EXPECT_EQ(api.mode, found);
 }
 
@@ -242,9 +242,9 @@ TEST(WindowsScreenEnd, ACloseOrTheHostsEndPutsTheConsoleBack) {
   {
     WindowsScreenHost screen{api};
     screen.takeKeyboard();
-    screen.takeStock();
+    screen.readScreenState();
     screen.hideCursor();
-    WindowsScreenHost::giveBackOnClose();
+    WindowsScreenHost::restoreOnClose();
     EXPECT_EQ(api.mode, found);
     EXPECT_TRUE(api.cursorInformation.bVisible);
     screen.takeKeyboard();
@@ -252,7 +252,7 @@ TEST(WindowsScreenEnd, ACloseOrTheHostsEndPutsTheConsoleBack) {
   }
   EXPECT_EQ(api.mode, found);
   EXPECT_TRUE(api.cursorInformation.bVisible);
-  WindowsScreenHost::giveBackOnClose();  // no host any more: nothing happens
+  WindowsScreenHost::restoreOnClose();  // no host any more: nothing happens
 }
 
 // The close comes on the console's own thread. It puts the console back, and the run's thread,
@@ -262,9 +262,9 @@ TEST(WindowsScreenEnd, AfterACloseOnItsOwnThreadNothingIsTakenAgain) {
   const DWORD found = api.mode;
   WindowsScreenHost screen{api};
   screen.takeKeyboard();
-  screen.takeStock();
+  screen.readScreenState();
   screen.hideCursor();
-  std::thread(WindowsScreenHost::giveBackOnClose).join();
+  std::thread(WindowsScreenHost::restoreOnClose).join();
   EXPECT_EQ(api.mode, found);
   EXPECT_TRUE(api.cursorInformation.bVisible);
   screen.takeKeyboard();
@@ -287,7 +287,7 @@ TEST(WindowsScreenScrollback, LinesThatLeaveTheWindowStayInTheBuffer) {
   console.initConsole();
   for (int line = 1; line <= 30; ++line) console.printLine("line " + std::to_string(line));
   console.restoreConsole();
-  // 31 scrolls: the owed one and 30 line ends. Each earlier line moved up 31 rows; none was lost
+  // 31 scrolls: the pending one and 30 line ends. Each earlier line moved up 31 rows; none was lost
   // but the 31 that were at the buffer's top.
   for (int y = 0; y + 31 < 74; ++y) EXPECT_EQ(api.row(y), L"earlier " + std::to_wstring(y + 31));
   for (int line = 1; line <= 30; ++line) {

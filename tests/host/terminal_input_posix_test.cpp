@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return testing::caseName(info.param.what); });
 
 // The answers that a terminal gives after the question stopped waiting come in with the keys.
-// They answer nothing, and neither does a key with the same bytes while they are owed; after
+// They answer nothing, and neither does a key with the same bytes while they are pending; after
 // the attributes answer, the last, such a key is a key again.
 TEST(LateAnswers, AreTakenOutOfTheKeysAsTheyCome) {
   KeyStream keys;
@@ -211,11 +211,11 @@ TEST(LateAnswers, AreTakenOutOfTheKeysAsTheyCome) {
   EXPECT_EQ(keys.takeKey(false), 'y');
   EXPECT_EQ(keys.takeKey(false), '\0');  // Shift-F3 once the answers are in
   EXPECT_EQ(keys.takeKey(false), 'n');
-  EXPECT_FALSE(keys.answersOwed());
+  EXPECT_FALSE(keys.answersPending());
   EXPECT_FALSE(keys.waiting());
 }
 
-// Between the pieces of an answer owed the keys wait longer than a key's bytes lag, as long as
+// Between the pieces of a pending answer the keys wait longer than a key's bytes lag, as long as
 // the question waits; cut short after that, its start goes. Esc alone still waits no longer.
 TEST(LateAnswers, InPiecesAreStillAnswers) {
   KeyStream keys;
@@ -254,23 +254,24 @@ TEST(KeyStream, DropsASequenceTooLongWhole) {
 }
 
 // What is left at the end goes back to the terminal for the shell: keys as typed, never an
-// answer owed, nor the start of one.
+// pending answer, nor the start of one.
 TEST(KeyStream, LeavesKeysForTheShellButNoAnswer) {
   struct Case {
     const char* what;
-    bool owed;
+    bool pending;
     std::string bytes;
     std::string rest;
   };
   for (const Case& given : {
-           Case{"answers owed", true, "echo\x1B[24;1R" + XTERM_ATTRIBUTES + " hi\r", "echo hi\r"},
+           Case{"answers pending", true, "echo\x1B[24;1R" + XTERM_ATTRIBUTES + " hi\r",
+                "echo hi\r"},
            Case{"the start of one", true, "echo hi\x1B[24;1R\x1B[?64;1;2", "echo hi"},
-           Case{"none owed", false, "ls\x1B[1;2R\x1B[?6c\x1B[A\x1B",
+           Case{"none pending", false, "ls\x1B[1;2R\x1B[?6c\x1B[A\x1B",
                 "ls\x1B[1;2R\x1B[?6c\x1B[A\x1B"},
            Case{"noise", false, "a" + TOO_LONG + "b", "a"},
        }) {
     KeyStream keys;
-    if (given.owed) keys.expectLateAnswers();
+    if (given.pending) keys.expectLateAnswers();
     keys.append(given.bytes);
     EXPECT_EQ(keys.takeRest(), given.rest) << given.what;
     EXPECT_FALSE(keys.waiting()) << given.what;

@@ -73,13 +73,13 @@ TEST(Glyphs, EveryPictureTypedAsAKeyGivesItsByteBack) {
 // The give-back puts the cursor where it knows it to be, never by saving and restoring it: a
 // position that the user's own program saved stays saved.
 TEST(GiveBack, PlacesTheCursorAfterTheRegionIsResetAndSavesNothing) {
-  char bytes[GIVE_BACK_LIMIT];
-  const std::string placed(bytes, putGiveBack(bytes, 23, 255));
+  char bytes[RESTORE_SEQUENCE_LIMIT];
+  const std::string placed(bytes, putRestoreSequence(bytes, 23, 255));
   EXPECT_EQ(placed, "\x1B[r\x1B[23;255H\x1B[0m\x1B[?7h\x1B[?25h");
-  const std::string unknown(bytes, putGiveBack(bytes, 0, 0));
+  const std::string unknown(bytes, putRestoreSequence(bytes, 0, 0));
   EXPECT_EQ(unknown, "\x1B[r\x1B[0m\x1B[?7h\x1B[?25h");
-  const std::string widest(bytes, putGiveBack(bytes, 2147483647, 2147483647));
-  EXPECT_LE(widest.size(), GIVE_BACK_LIMIT);
+  const std::string widest(bytes, putRestoreSequence(bytes, 2147483647, 2147483647));
+  EXPECT_LE(widest.size(), RESTORE_SEQUENCE_LIMIT);
   std::string region;
   appendScrollingRegion(region, 1, 24);
   EXPECT_EQ(region, "\x1B[1;24r");

@@ -12,8 +12,7 @@ namespace korvalix::testing {
 
 // The whole program on the given hosts: the frame running the patch session.
 inline int runPatchProgram(const Platform& platform) {
-  PatchProgram session;
-  return startProgram(platform, session);
+  return startProgram(platform, runPatchSession);
 }
 
 // The whole program on fake hosts: streams in memory, a blank screen and keyboard, and a file

@@ -17,7 +17,7 @@ using testing::FakeStreams;
 struct OnScreen {
   OnScreen(int columns, int rows, int column) : screen(columns, rows) {
     host.inputIsConsole = host.outputIsConsole = true;
-    screen.stock.cursorColumn = column;
+    screen.state.cursorColumn = column;
     console.initConsole();
   }
 

@@ -22,8 +22,8 @@ struct ScreenRun {
   explicit ScreenRun(int columns = 80, int rows = 25, int row = 1, int column = 1)
       : screen(columns, rows) {
     host.inputIsConsole = host.outputIsConsole = true;
-    screen.stock.cursorRow = row;
-    screen.stock.cursorColumn = column;
+    screen.state.cursorRow = row;
+    screen.state.cursorColumn = column;
     console.initConsole();
   }
   int row() const { return console.state().cursorRow; }
@@ -39,22 +39,22 @@ struct ScreenRun {
 std::string former(std::size_t count) { return std::string(count, FakeScreen::FORMER_TEXT); }
 std::string blanks(std::size_t count) { return std::string(count, FakeScreen::BLANK); }
 
-struct StockCase {
+struct ScreenCase {
   const char* what;
-  ScreenStock stock;
+  ScreenState state;
   int width, rows, row, column;
   bool pendingScroll;
   CursorShape shape;
 };
 
-class TakingOverTheScreen : public ::testing::TestWithParam<StockCase> {};
+class TakingOverTheScreen : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(TakingOverTheScreen, FillsTheStateAndChangesNothingOnTheScreen) {
-  const StockCase& given = GetParam();
+  const ScreenCase& given = GetParam();
   FakeStreams host;
   host.inputIsConsole = host.outputIsConsole = true;
   FakeScreen screen;
-  screen.stock = given.stock;
+  screen.state = given.state;
   Console console(host, screen);
   console.initConsole();
   const ConsoleState& state = console.state();
@@ -69,43 +69,44 @@ TEST_P(TakingOverTheScreen, FillsTheStateAndChangesNothingOnTheScreen) {
   EXPECT_FALSE(state.cursorHidden);
   EXPECT_EQ(state.savedCursorShape.startLine, given.shape.startLine);
   EXPECT_EQ(state.savedCursorShape.endLine, given.shape.endLine);
-  EXPECT_EQ(screen.calls(), (std::vector<std::string>{"keyboard", "stock"}));
+  EXPECT_EQ(screen.calls(), (std::vector<std::string>{"keyboard", "state"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Stock, TakingOverTheScreen,
+    Screens, TakingOverTheScreen,
     ::testing::Values(
-        StockCase{"usual", {true, 80, 25, true, 5, 10, {6, 7}}, 80, 25, 5, 10, false, {6, 7}},
-        StockCase{"forty columns", {true, 40, 25, true, 1, 1, {6, 7}}, 40, 25, 1, 1, false, {6, 7}},
-        StockCase{
+        ScreenCase{"usual", {true, 80, 25, true, 5, 10, {6, 7}}, 80, 25, 5, 10, false, {6, 7}},
+        ScreenCase{
+            "forty columns", {true, 40, 25, true, 1, 1, {6, 7}}, 40, 25, 1, 1, false, {6, 7}},
+        ScreenCase{
             "on the last row", {true, 80, 25, true, 25, 7, {6, 7}}, 80, 25, 24, 7, true, {6, 7}},
-        StockCase{"size and cursor unknown",
-                  {false, 0, 0, false, 0, 0, {6, 7}},
-                  80,
-                  25,
-                  24,
-                  1,
-                  true,
-                  {6, 7}},
-        StockCase{"larger than a byte",
-                  {true, 300, 300, true, 300, 300, {6, 7}},
-                  255,
-                  255,
-                  254,
-                  255,
-                  true,
-                  {6, 7}},
-        StockCase{"one row", {true, 80, 1, true, 1, 1, {6, 7}}, 80, 2, 1, 1, false, {6, 7}},
-        StockCase{
+        ScreenCase{"size and cursor unknown",
+                   {false, 0, 0, false, 0, 0, {6, 7}},
+                   80,
+                   25,
+                   24,
+                   1,
+                   true,
+                   {6, 7}},
+        ScreenCase{"larger than a byte",
+                   {true, 300, 300, true, 300, 300, {6, 7}},
+                   255,
+                   255,
+                   254,
+                   255,
+                   true,
+                   {6, 7}},
+        ScreenCase{"one row", {true, 80, 1, true, 1, 1, {6, 7}}, 80, 2, 1, 1, false, {6, 7}},
+        ScreenCase{
             "hidden cursor", {true, 80, 50, true, 3, 1, {0x27, 7}}, 80, 50, 3, 1, false, {7, 7}},
-        StockCase{"hidden cursor on a monochrome screen",
-                  {true, 80, 25, true, 3, 1, {0x27, 7}, true},
-                  80,
-                  25,
-                  3,
-                  1,
-                  false,
-                  {12, 12}}),
+        ScreenCase{"hidden cursor on a monochrome screen",
+                   {true, 80, 25, true, 3, 1, {0x27, 7}, true},
+                   80,
+                   25,
+                   3,
+                   1,
+                   false,
+                   {12, 12}}),
     [](const auto& info) { return testing::caseName(info.param.what); });
 
 TEST(ConsoleRoutes, EachDirectionIsChosenOnItsOwnAndAStreamNeverTouchesTheScreen) {
@@ -113,7 +114,7 @@ TEST(ConsoleRoutes, EachDirectionIsChosenOnItsOwnAndAStreamNeverTouchesTheScreen
     bool outputIsConsole, inputIsConsole;
     std::vector<std::string> startCalls;
   };
-  for (const Case& given : {Case{true, true, {"keyboard", "stock"}}, Case{true, false, {"stock"}},
+  for (const Case& given : {Case{true, true, {"keyboard", "state"}}, Case{true, false, {"state"}},
                             Case{false, true, {"keyboard"}}, Case{false, false, {}}}) {
     FakeStreams host;
     host.outputIsConsole = given.outputIsConsole;
@@ -138,10 +139,10 @@ TEST(ConsoleRoutes, EachDirectionIsChosenOnItsOwnAndAStreamNeverTouchesTheScreen
     EXPECT_EQ(host.output, given.outputIsConsole ? "" : "hello\r\n");
     if (!given.outputIsConsole) {
       for (const std::string& call : screen.calls()) {
-        EXPECT_TRUE(call == "keyboard" || call == "key" || call == "give back") << call;
+        EXPECT_TRUE(call == "keyboard" || call == "key" || call == "restore") << call;
       }
     }
-    EXPECT_EQ(screen.givenBack(), given.outputIsConsole || given.inputIsConsole);
+    EXPECT_EQ(screen.restored(), given.outputIsConsole || given.inputIsConsole);
   }
 }
 
@@ -150,7 +151,7 @@ TEST(ScreenOutput, TheFirstOutputPaysTheOwedScrollAndTheLastRowIsNeverTouched) {
   run.console.printLine("first");
   EXPECT_FALSE(run.screen.cursorVisible());
   ASSERT_GE(run.screen.calls().size(), 3u);
-  EXPECT_EQ(run.screen.calls()[2], "scroll");  // right after the keyboard and the stock
+  EXPECT_EQ(run.screen.calls()[2], "scroll");  // right after the keyboard and the state
   // What stood on row 24 moved up once for the owed scroll and once for the line end.
   EXPECT_EQ(run.screen.row(22), former(80));
   EXPECT_EQ(run.screen.row(23), "first" + blanks(75));
@@ -168,7 +169,7 @@ TEST(ScreenOutput, WithoutAnOwedScrollTheOutputStartsWhereTheCursorStood) {
   EXPECT_EQ(run.screen.scrolls(), 0);
   EXPECT_EQ(run.cells(7, 8), "....abc.");
   EXPECT_EQ(run.screen.calls(),
-            (std::vector<std::string>{"keyboard", "stock", "hide", "cursor", "glyphs", "cursor"}));
+            (std::vector<std::string>{"keyboard", "state", "hide", "cursor", "glyphs", "cursor"}));
 }
 
 struct PlacementCase {
@@ -330,14 +331,14 @@ TEST(ScreenOutput, TheEndShowsTheCursorWhereTheOutputStoppedInItsFormerShape) {
   const std::vector<std::string>& calls = run.screen.calls();
   ASSERT_GE(calls.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
-            (std::vector<std::string>{"cursor", "shape", "give back"}));
+            (std::vector<std::string>{"cursor", "show", "restore"}));
 }
 
 TEST(ScreenOutput, AnEndWithNothingShownLeavesTheCursorAlone) {
   ScreenRun run;
   run.console.printText("");
   run.console.restoreConsole();
-  EXPECT_EQ(run.screen.calls(), (std::vector<std::string>{"keyboard", "stock", "give back"}));
+  EXPECT_EQ(run.screen.calls(), (std::vector<std::string>{"keyboard", "state", "restore"}));
 }
 
 TEST(ScreenOutput, TheReportsBytesMoveTheCursorAndWrapAsTheScreensOwn) {
@@ -353,7 +354,7 @@ TEST(ScreenOutput, TheReportsBytesMoveTheCursorAndWrapAsTheScreensOwn) {
         Case{40, 10, "\r\n" + eighty + "\r\n", 13, 1},
         Case{40, 23, "\r\n" + eighty + "\r\n", 24, 1}, Case{80, 10, "\r\nabc", 11, 4}}) {
     ScreenRun run(given.width, 25, given.startRow, 7);
-    run.console.showReportText(given.report);
+    run.console.writeDirect(given.report);
     EXPECT_EQ(run.row(), given.row) << given.width << " " << given.report.size();
     EXPECT_EQ(run.column(), given.column);
     EXPECT_EQ(run.screen.cursorRow(), given.row);

@@ -63,7 +63,7 @@ TEST(ExitPrompt, AfterAReportOnTheConsoleOneNewKeyEndsTheRun) {
   EXPECT_TRUE(given.screen.cursorVisible());
   EXPECT_EQ(given.screen.cursorRow(), 12);
   EXPECT_EQ(given.screen.cursorColumn(), 1);
-  EXPECT_TRUE(given.screen.givenBack());
+  EXPECT_TRUE(given.screen.restored());
   EXPECT_TRUE(given.streams.output.empty());
   EXPECT_TRUE(given.screen.faults().empty());
 }
@@ -102,7 +102,7 @@ TEST(ExitPrompt, WithKeysFromAStreamTheReportIsShownWithoutAPrompt) {
 TEST(ExitPrompt, WhereTheDirectOutputShowsOnTheScreenTheReportGoesThroughIt) {
   for (const int leftOnRow : {12, 25}) {
     FailingRun given(80);
-    given.streams.directOutputOnScreen = true;
+    given.screen.state.showsDirectOutput = true;
     given.screen.directOutputCursor.cursorKnown = true;
     given.screen.directOutputCursor.cursorRow = leftOnRow;
     given.screen.directOutputCursor.cursorColumn = 1;
@@ -128,7 +128,7 @@ TEST(ExitPrompt, AKeyboardThatHasGoneEndsThePromptWithoutAKey) {
   EXPECT_EQ(given.run(), 255);
   EXPECT_EQ(given.text(11), KEY_PROMPT);
   EXPECT_EQ(given.screen.cursorRow(), 12);
-  EXPECT_TRUE(given.screen.givenBack());
+  EXPECT_TRUE(given.screen.restored());
 }
 
 }  // namespace

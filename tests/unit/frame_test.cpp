@@ -21,30 +21,33 @@ namespace {
 using Call = FakeChannelHost::Call;
 
 // A session that does what the test says with the services it is handed.
-class ScriptedSession final : public ProgramSession {
- public:
-  explicit ScriptedSession(std::function<void(SessionServices&)> script)
-      : script_(std::move(script)) {}
-  void runSession(SessionServices& services) override {
-    ++runs;
-    trappingWhileRunning = services.trapping.enabled;
-    script_(services);
-  }
-
+struct ScriptedSession {
+  std::function<void(const SessionServices&)> script;
   int runs = 0;
   bool trappingWhileRunning = false;
-
- private:
-  std::function<void(SessionServices&)> script_;
 };
 
+// The frame runs a plain function: it finds the script of the run under way here.
+ScriptedSession* scripted = nullptr;
+
+void runScriptedSession(const SessionServices& services) {
+  ++scripted->runs;
+  scripted->trappingWhileRunning = services.trapping.enabled;
+  scripted->script(services);
+}
+
+int startScripted(const Platform& platform, ScriptedSession& session) {
+  scripted = &session;
+  return startProgram(platform, runScriptedSession);
+}
+
 // A frame host whose session code stands at a segment of its own, and which looks at the
-// session's trapping switch when the end puts its break handler back.
+// session's trapping switch when the end puts its handlers back.
 class SegmentStreams : public FakeStreams {
  public:
   std::uint16_t sessionSegment() override { return 0x2F3A; }
-  void restoreBreakHandler() override {
-    FakeStreams::restoreBreakHandler();
+  void restoreHandlers() override {
+    FakeStreams::restoreHandlers();
     if (trapping != nullptr) trappingAtTheEnd = trapping->enabled;
   }
 
@@ -54,8 +57,8 @@ class SegmentStreams : public FakeStreams {
 
 class Frame : public ::testing::Test {
  protected:
-  int run(ProgramSession& session) {
-    return startProgram(Platform{streams, screen, channels, streams}, session);
+  int run(ScriptedSession& session) {
+    return startScripted(Platform{streams, screen, channels, streams}, session);
   }
 
   SegmentStreams streams;
@@ -66,11 +69,11 @@ class Frame : public ::testing::Test {
 TEST_F(Frame, RunsTheSessionItIsHandedWithTrappingOnAndEndsNormally) {
   streams.tail = " rr.exe";
   Text tail;
-  ScriptedSession session([&](SessionServices& services) {
+  ScriptedSession session{[&](const SessionServices& services) {
     tail = services.commandTail;
     streams.trapping = &services.trapping;
     services.console.printText("hello");
-  });
+  }};
   EXPECT_EQ(run(session), EXIT_NORMAL);
   EXPECT_EQ(session.runs, 1);
   EXPECT_TRUE(session.trappingWhileRunning);
@@ -80,10 +83,10 @@ TEST_F(Frame, RunsTheSessionItIsHandedWithTrappingOnAndEndsNormally) {
 }
 
 TEST_F(Frame, AnUntrappedErrorIsReportedAtTheSessionsOffsetInTheHostsSegment) {
-  ScriptedSession session([](SessionServices& services) {
+  ScriptedSession session{[](const SessionServices& services) {
     services.location.offset = 0x01D2;
     raiseRunError(DISK_FULL);
-  });
+  }};
   EXPECT_EQ(run(session), EXIT_AFTER_REPORT);
   EXPECT_EQ(streams.output, reportAt("Disk full", "2F3A:01D2"));
 }
@@ -109,17 +112,18 @@ TEST(FrameStart, AMemoryFailureWritesItsTextAloneAndEndsNormallyWithoutTheSessio
     MemorylessStreams streams(given.failure);
     FakeScreen screen;
     FakeChannelHost channels;
-    ScriptedSession session([](SessionServices& services) { services.console.printText("x"); });
-    EXPECT_EQ(startProgram(Platform{streams, screen, channels, streams}, session), EXIT_NORMAL);
+    ScriptedSession session{
+        [](const SessionServices& services) { services.console.printText("x"); }};
+    EXPECT_EQ(startScripted(Platform{streams, screen, channels, streams}, session), EXIT_NORMAL);
     EXPECT_EQ(session.runs, 0);
     EXPECT_EQ(streams.output, given.text);
-    EXPECT_TRUE(streams.breakHandlerRestored);
+    EXPECT_TRUE(streams.handlersRestored);
   }
 }
 
 TEST_F(Frame, AFatalErrorIsReportedWithoutALocationOrAPrompt) {
   streams.inputIsConsole = streams.outputIsConsole = true;
-  ScriptedSession session([](SessionServices&) { raiseRunError(FAR_HEAP_CORRUPT); });
+  ScriptedSession session{[](const SessionServices&) { raiseRunError(FAR_HEAP_CORRUPT); }};
   EXPECT_EQ(run(session), EXIT_AFTER_REPORT);
   EXPECT_EQ(screen.row(2).substr(0, 16), "Far heap corrupt");
   EXPECT_EQ(screen.discards(), 0);
@@ -149,8 +153,8 @@ bool showsPrompt(const FakeScreen& screen) {
 TEST_F(FrameWithPatchSession, StartsAndEndsThePlatformAroundTheSession) {
   streams.input = "n";
   EXPECT_EQ(run(), 0);
-  EXPECT_TRUE(streams.breakHandlerInstalled);
-  EXPECT_TRUE(streams.breakHandlerRestored);
+  EXPECT_TRUE(streams.handlersInstalled);
+  EXPECT_TRUE(streams.handlersRestored);
 }
 
 TEST_F(FrameWithPatchSession, RefusesSystemsOlderThanItNeeds) {
@@ -161,7 +165,7 @@ TEST_F(FrameWithPatchSession, RefusesSystemsOlderThanItNeeds) {
   streams.version = {2, 9};
   EXPECT_EQ(run(), 255);
   EXPECT_EQ(streams.output, REFUSAL);
-  EXPECT_FALSE(streams.breakHandlerInstalled);
+  EXPECT_FALSE(streams.handlersInstalled);
   streams.output.clear();
   streams.version = {2, 10};
   host.addFile("/GAME/RR.EXE", gameWithSite(PATCHED));

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "dos/abandon_dos.h"
+#include "dos/cxx_runtime_dos.h"
 #include "services/run_error.h"
 
 namespace korvalix {

@@ -15,7 +15,7 @@ const LAYOUT = {
 
 export default [
   {
-    files: ['src/web/*.js'],
+    files: ['src/web/*_web.js'],
     ...js.configs.recommended,
     languageOptions: {ecmaVersion: 2022, sourceType: 'script', globals: globals.browser},
     rules: {...js.configs.recommended.rules, ...LAYOUT, 'strict': ['error', 'global']},

@@ -16,6 +16,7 @@ std::uint8_t clampToByte(int value) {
 
 void Console::initConsole() {
   state_ = ConsoleState{};
+  screenShowsDirectOutput_ = false;
   state_.outputRoute = host_.isConsole(1) ? OutputRoute::ScreenOutput : OutputRoute::StreamOutput;
   state_.inputRoute = host_.isConsole(0) ? InputRoute::KeyboardInput : InputRoute::StreamInput;
   // Raw keys first: whatever is typed while the screen is looked at is kept for readKey.
@@ -109,11 +110,11 @@ void Console::restoreConsole() {
   if (state_.cursorHidden && state_.pendingScroll) beginScreenOutput();
   if (state_.cursorHidden) {
     screen_.placeCursor(state_.cursorRow, state_.cursorColumn);
-    screen_.setCursorShape(state_.savedCursorShape);
+    screen_.showCursor(state_.savedCursorShape);
   }
   if (state_.outputRoute == OutputRoute::ScreenOutput ||
       state_.inputRoute == InputRoute::KeyboardInput) {
-    screen_.giveBackTerminal();
+    screen_.restoreTerminal();
   }
 }
 

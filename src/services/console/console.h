@@ -55,13 +55,12 @@ class Console {
   Text readKey();
   void restoreConsole();
 
-  // Bytes that the error report writes on the screen, where the console's cursor stands: CR
-  // goes to column 1, LF ends the line, and every other byte takes the screen's path, so the
-  // cursor follows the report's lines, wrapped ones included.
-  void showReportText(std::string_view bytes);
-  // The system's own console output has written on the screen and moved the cursor: the output
-  // goes on from where it left it, by the start's rules.
-  void followDirectOutput();
+  // The program frame's bytes (its error report and key prompt), which go out as they are,
+  // through the system's direct console output, and not by the rules above. On a screen that
+  // this output does not reach they go where the console's cursor stands and move it: CR to
+  // column 1, LF ends the line, every other byte as on the screen. Where it shows on the screen,
+  // the output then goes on from where it left the cursor.
+  void writeDirect(std::string_view bytes);
 
   const ConsoleState& state() const { return state_; }
 
@@ -72,7 +71,7 @@ class Console {
   void advanceStreamColumn(int to);
 
   void takeOverScreen();
-  void startOutputAt(const ScreenStock& stock);
+  void startOutputAt(const ScreenState& screen);
   void followScreenAfterStop();
   void putScreenText(std::string_view text);
   void putScreenControl(char byte);
@@ -80,10 +79,13 @@ class Console {
   void showRun(std::string_view glyphs);
   void screenLineEnd();
   void keepCursorInStep();
+  void showDirectText(std::string_view bytes);
+  void followDirectOutput();
 
   ConsoleHost& host_;
   ScreenHost& screen_;
   ConsoleState state_;
+  bool screenShowsDirectOutput_ = false;
 };
 
 }  // namespace korvalix

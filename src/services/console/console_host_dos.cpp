@@ -6,23 +6,11 @@
 
 namespace korvalix {
 
-namespace {
-
-// A call on a standard handle: one that a critical error abandoned counts as failed, and DOS is
-// put right before anything else is asked of it.
-bool handleCall(dos::Registers& registers) {
-  const dos::DosCall call = dos::callDos(registers);
-  if (call.critical) dos::settleDos();
-  return !call.carry;
-}
-
-}  // namespace
-
 bool DosConsoleHost::isConsole(int handle) {
   dos::Registers registers;
   registers.ax = 0x4400;
   registers.bx = static_cast<std::uint16_t>(handle);
-  if (!handleCall(registers)) return false;
+  if (!dos::callDosSettled(registers)) return false;
   return (registers.dx & dos::DEVICE_CHARACTER) != 0 &&
          (registers.dx & (dos::DEVICE_CONSOLE_INPUT | dos::DEVICE_CONSOLE_OUTPUT)) != 0;
 }
@@ -40,7 +28,7 @@ void DosConsoleHost::writeStream(char byte) {
   registers.bx = 1;
   registers.cx = 1;
   registers.dx = dos::offsetOf(&byte);
-  handleCall(registers);
+  dos::callDosSettled(registers);
 }
 
 // The null device holds no byte: its input ends at once. DOS reads nothing from it; some
@@ -50,7 +38,7 @@ StreamRead DosConsoleHost::readStream(char& byte) {
     dos::Registers information;
     information.ax = 0x4400;
     information.bx = 0;
-    const bool known = handleCall(information);
+    const bool known = dos::callDosSettled(information);
     input_ = known && (information.dx & dos::DEVICE_CHARACTER) != 0 &&
                      (information.dx & dos::DEVICE_NULL) != 0
                  ? Input::NullDevice
@@ -62,8 +50,18 @@ StreamRead DosConsoleHost::readStream(char& byte) {
   registers.bx = 0;
   registers.cx = 1;
   registers.dx = dos::offsetOf(&byte);
-  if (!handleCall(registers) || registers.ax == 0) return StreamRead::End;
+  if (!dos::callDosSettled(registers) || registers.ax == 0) return StreamRead::End;
   return StreamRead::Byte;
+}
+
+// Function 06h takes DL = FFh for input, not output: that byte, which no text of the frame
+// holds, is not written.
+void DosConsoleHost::writeDirect(char byte) {
+  if (static_cast<std::uint8_t>(byte) == 0xFF) return;
+  dos::Registers registers;
+  registers.ax = 0x0600;
+  registers.dx = static_cast<std::uint8_t>(byte);
+  dos::callDosSettled(registers);
 }
 
 }  // namespace korvalix

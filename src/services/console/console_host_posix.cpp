@@ -1,4 +1,4 @@
-#include "services/console/console_host_posix.h"
+#include "services/console/console_host.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,8 +8,6 @@
 
 #include <cerrno>
 #include <initializer_list>
-
-#include "services/standard_output.h"
 
 namespace korvalix {
 
@@ -28,11 +26,11 @@ int terminalColumns(int descriptor) {
 
 }  // namespace
 
-bool PosixConsoleHost::isConsole(int handle) { return ::isatty(handle) == 1; }
+bool StandardConsoleHost::isConsole(int handle) { return ::isatty(handle) == 1; }
 
 // The width of the first terminal among standard error, standard input and the controlling
 // terminal.
-int PosixConsoleHost::streamLineWidth() {
+int StandardConsoleHost::streamLineWidth() {
   for (int descriptor : {STDERR_FILENO, STDIN_FILENO}) {
     if (const int columns = terminalColumns(descriptor); columns != NO_TERMINAL) return columns;
   }
@@ -43,11 +41,14 @@ int PosixConsoleHost::streamLineWidth() {
   return columns == NO_TERMINAL ? 0 : columns;
 }
 
-void PosixConsoleHost::writeStream(char byte) { writeStandardOutput(byte); }
+void StandardConsoleHost::writeStream(char byte) {
+  while (::write(STDOUT_FILENO, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
 
 // A failure other than the end of the input reads as its end: the prompt then ends the run
 // instead of waiting on an input that can give nothing.
-StreamRead PosixConsoleHost::readStream(char& byte) {
+StreamRead StandardConsoleHost::readStream(char& byte) {
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
     if (got == 1) return StreamRead::Byte;

@@ -1,8 +1,6 @@
-#include "services/console/console_host_win32.h"
+#include "services/console/console_host.h"
 
 #include <windows.h>
-
-#include "services/standard_output.h"
 
 namespace korvalix {
 
@@ -24,14 +22,14 @@ int windowColumns(HANDLE handle) {
 
 }  // namespace
 
-bool WindowsConsoleHost::isConsole(int handle) {
+bool StandardConsoleHost::isConsole(int handle) {
   DWORD mode = 0;
   return ::GetConsoleMode(standardHandle(handle), &mode) != 0;
 }
 
 // The width of the console window that standard error shows, or of the console the program is
 // attached to.
-int WindowsConsoleHost::streamLineWidth() {
+int StandardConsoleHost::streamLineWidth() {
   if (const int columns = windowColumns(::GetStdHandle(STD_ERROR_HANDLE)); columns > 0) {
     return columns;
   }
@@ -46,10 +44,13 @@ int WindowsConsoleHost::streamLineWidth() {
   return 0;
 }
 
-void WindowsConsoleHost::writeStream(char byte) { writeStandardOutput(byte); }
+void StandardConsoleHost::writeStream(char byte) {
+  DWORD written = 0;
+  ::WriteFile(standardHandle(1), &byte, 1, &written, nullptr);
+}
 
 // A failure other than the end of the input (a closed pipe included) reads as its end.
-StreamRead WindowsConsoleHost::readStream(char& byte) {
+StreamRead StandardConsoleHost::readStream(char& byte) {
   DWORD got = 0;
   if (::ReadFile(standardHandle(0), &byte, 1, &got, nullptr) && got == 1) return StreamRead::Byte;
   return StreamRead::End;

@@ -36,35 +36,36 @@ bool isScreenControl(char byte) {
 
 // The screen is taken as it stands: nothing is cleared or drawn.
 void Console::takeOverScreen() {
-  const ScreenStock stock = screen_.takeStock();
+  const ScreenState screen = screen_.readScreenState();
   int columns = DEFAULT_SCREEN_WIDTH;
   int rows = DEFAULT_SCREEN_ROWS;
-  if (stock.sizeKnown && stock.columns > 0 && stock.rows > 0) {
-    columns = std::min(stock.columns, SCREEN_LIMIT);
+  if (screen.sizeKnown && screen.columns > 0 && screen.rows > 0) {
+    columns = std::min(screen.columns, SCREEN_LIMIT);
     // One row for the text area and the row below it, at the least.
-    rows = std::clamp(stock.rows, 2, SCREEN_LIMIT);
+    rows = std::clamp(screen.rows, 2, SCREEN_LIMIT);
   }
   state_.screenWidth = static_cast<std::uint8_t>(columns);
   state_.screenRows = static_cast<std::uint8_t>(rows);
-  startOutputAt(stock);
-  state_.savedCursorShape = stock.cursorShape;
-  if (stock.cursorShape.startLine > stock.cursorShape.endLine) {
-    state_.savedCursorShape = stock.monochrome && rows == DEFAULT_SCREEN_ROWS
+  startOutputAt(screen);
+  state_.savedCursorShape = screen.cursorShape;
+  if (screen.cursorShape.startLine > screen.cursorShape.endLine) {
+    state_.savedCursorShape = screen.monochrome && rows == DEFAULT_SCREEN_ROWS
                                   ? MONOCHROME_UNDERLINE_CURSOR
                                   : UNDERLINE_CURSOR;
   }
+  screenShowsDirectOutput_ = screen.showsDirectOutput;
 }
 
-// The output goes on where the cursor stands (on the last row where that is not known); a
-// cursor on the last row owes one scroll, paid at the next output, so that the last row stays
-// out of the text area.
-void Console::startOutputAt(const ScreenStock& stock) {
+// The output goes on where the cursor stands (on the last row where that is not known). With
+// the cursor on the last row, one scroll of the text area is pending until the next output, so
+// that the last row stays out of the text area.
+void Console::startOutputAt(const ScreenState& screen) {
   const int rows = state_.screenRows;
   int row = rows;
   int column = 1;
-  if (stock.cursorKnown) {
-    row = std::clamp(stock.cursorRow, 1, rows);
-    column = std::clamp(stock.cursorColumn, 1, static_cast<int>(state_.screenWidth));
+  if (screen.cursorKnown) {
+    row = std::clamp(screen.cursorRow, 1, rows);
+    column = std::clamp(screen.cursorColumn, 1, static_cast<int>(state_.screenWidth));
   }
   state_.pendingScroll = row == rows;
   if (state_.pendingScroll) row = rows - 1;
@@ -76,7 +77,9 @@ void Console::startOutputAt(const ScreenStock& stock) {
 // one, the output goes on from where the cursor stands then, by the start's rules.
 void Console::followScreenAfterStop() {
   if (state_.outputRoute != OutputRoute::ScreenOutput) return;
-  if (const std::optional<ScreenStock> stock = screen_.stockAfterStop()) startOutputAt(*stock);
+  if (const std::optional<ScreenState> screen = screen_.screenStateAfterStop()) {
+    startOutputAt(*screen);
+  }
 }
 
 void Console::putScreenText(std::string_view text) {
@@ -93,8 +96,8 @@ void Console::putScreenText(std::string_view text) {
   }
 }
 
-// The first screen output (and the first after a stop) pays the owed scroll; the first hides
-// the cursor until the end.
+// The first screen output (and the first after a stop) makes the pending scroll; the first also
+// hides the cursor until the end.
 void Console::beginScreenOutput() {
   if (state_.pendingScroll) {
     screen_.scrollTextArea(state_.viewTop, state_.viewBottom);
@@ -199,12 +202,25 @@ void Console::keepCursorInStep() {
   if (state_.cursorHidden) screen_.placeCursor(state_.cursorRow, state_.cursorColumn);
 }
 
-void Console::followDirectOutput() {
-  const ScreenStock stock = screen_.cursorAfterDirectOutput();
-  if (stock.cursorKnown) startOutputAt(stock);
+void Console::writeDirect(std::string_view bytes) {
+  const bool onScreen = state_.outputRoute == OutputRoute::ScreenOutput;
+  if (onScreen && !screenShowsDirectOutput_) {
+    showDirectText(bytes);
+    return;
+  }
+  for (char byte : bytes) host_.writeDirect(byte);
+  if (onScreen) followDirectOutput();
 }
 
-void Console::showReportText(std::string_view bytes) {
+// The system's own console output has written on the screen and moved the cursor: the output
+// goes on from where it left it, by the start's rules.
+void Console::followDirectOutput() {
+  const ScreenState screen = screen_.cursorAfterDirectOutput();
+  if (screen.cursorKnown) startOutputAt(screen);
+}
+
+// The cursor follows the frame's lines, wrapped ones included.
+void Console::showDirectText(std::string_view bytes) {
   followScreenAfterStop();
   while (!bytes.empty()) {
     const std::size_t length = std::min(bytes.find_first_of("\r\n"), bytes.size());

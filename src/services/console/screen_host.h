@@ -11,9 +11,9 @@ struct CursorShape {
   std::uint8_t endLine = 7;
 };
 
-// What the host found on the screen at start. A size or position the host could not learn is
-// marked unknown and left to the console's rules.
-struct ScreenStock {
+// The screen as the host finds it. A size or position the host cannot learn is marked unknown
+// and left to the console's rules.
+struct ScreenState {
   bool sizeKnown = false;
   int columns = 0;
   int rows = 0;
@@ -22,11 +22,15 @@ struct ScreenStock {
   int cursorColumn = 0;
   CursorShape cursorShape;
   bool monochrome = false;  // a monochrome adapter's screen, whose cursor cell is 14 lines high
+  // The system's direct console output (ConsoleHost::writeDirect) shows on this screen, as
+  // DOS's console driver writes it there.
+  bool showsDirectOutput = false;
 };
 
 // The screen and the keyboard as the console's rules use them, one operation for each video and
 // keyboard service of the PC. Rows and columns count from 1; the rules never address a cell
-// outside the screen, and the host clamps a cursor placed beyond the last column.
+// outside the screen, and the host clamps a cursor placed beyond the last column. Every host
+// answers the operations without a body; the others default to what most hosts need.
 class ScreenHost {
  public:
   virtual ~ScreenHost() = default;
@@ -35,17 +39,7 @@ class ScreenHost {
   virtual void takeKeyboard() = 0;
   // The screen's size, the cursor's position and its shape, as the screen stands at start.
   // Nothing on the screen changes.
-  virtual ScreenStock takeStock() = 0;
-  // Where the cursor stands after the run was stopped and went on (the terminal was someone
-  // else's meanwhile, who may have written on it), learned as takeStock learns it; only the
-  // cursor is filled in. Nothing when there was no stop since the last call, and on a host
-  // whose screen nothing else uses while the run waits.
-  virtual std::optional<ScreenStock> stockAfterStop() { return std::nullopt; }
-
-  // Where the cursor stands after the system's own console output has written on the screen,
-  // learned as takeStock learns it; only the cursor is filled in. Unknown on a host whose
-  // direct output never reaches the screen.
-  virtual ScreenStock cursorAfterDirectOutput() { return {}; }
+  virtual ScreenState readScreenState() = 0;
 
   // A run of glyph bytes from the given cell on, all in one row, in attribute 07h (light grey
   // on black). Every byte is shown as its glyph: none acts as a control.
@@ -56,8 +50,7 @@ class ScreenHost {
   virtual void clearTextArea(int top, int bottom) = 0;
   virtual void placeCursor(int row, int column) = 0;
   virtual void hideCursor() = 0;
-  // Shows the cursor again in the given shape.
-  virtual void setCursorShape(CursorShape shape) = 0;
+  virtual void showCursor(CursorShape shape) = 0;
   virtual void bell() = 0;
 
   // Waits for one key: its character byte, or 00h for a key without one.
@@ -65,15 +58,26 @@ class ScreenHost {
   // Throws away every key typed and not yet read.
   virtual void discardKeys() = 0;
   // The key prompt's wait: every key typed so far is thrown away, then one key is waited for,
-  // not shown. A DOS host asks DOS for it as one call; the others take the keyboard's next key.
+  // not shown.
   virtual void readExitKey() {
     discardKeys();
     readKey();
   }
 
   // The end: the terminal's modes and everything else the run changed go back to how they
-  // were at start, the cursor staying where it stands.
-  virtual void giveBackTerminal() = 0;
+  // were at start, the cursor staying where it stands. A screen that nobody else uses keeps
+  // nothing to restore.
+  virtual void restoreTerminal() {}
+
+  // Where the cursor stands after the run was stopped and went on (the terminal was someone
+  // else's meanwhile, who may have written on it), learned as readScreenState learns it; only
+  // the cursor is filled in. Nothing when there was no stop since the last call, and on a host
+  // whose screen nothing else uses while the run waits.
+  virtual std::optional<ScreenState> screenStateAfterStop() { return std::nullopt; }
+  // Where the cursor stands after the system's direct console output has written on a screen
+  // that shows it (ScreenState::showsDirectOutput), learned as readScreenState learns it; only
+  // the cursor is filled in.
+  virtual ScreenState cursorAfterDirectOutput() { return {}; }
 };
 
 }  // namespace korvalix

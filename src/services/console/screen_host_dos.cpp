@@ -30,7 +30,22 @@ void DosScreenHost::takeKeyboard() {
                                           dos::peekByte(BIOS_DATA, KEYBOARD_FLAGS));
 }
 
-ScreenStock DosScreenHost::takeStock() {
+// The active page's cursor as the BIOS keeps it (int 10h function 03h), with its shape.
+ScreenState DosScreenHost::readCursor() {
+  dos::Registers cursor;
+  cursor.ax = 0x0300;
+  cursor.bx = dos::word(page_, 0);
+  dos::callVideo(cursor);
+  ScreenState state;
+  state.cursorKnown = true;
+  state.cursorRow = cursor.dh() + 1;
+  state.cursorColumn = cursor.dl() + 1;
+  state.cursorShape = {static_cast<std::uint8_t>(cursor.cx >> 8),
+                       static_cast<std::uint8_t>(cursor.cx)};
+  return state;
+}
+
+ScreenState DosScreenHost::readScreenState() {
   dos::Registers mode;
   mode.ax = 0x0F00;
   dos::callVideo(mode);
@@ -46,35 +61,15 @@ ScreenStock DosScreenHost::takeStock() {
   font.dx = 24;
   dos::callVideo(font);
 
-  dos::Registers cursor;
-  cursor.ax = 0x0300;
-  cursor.bx = dos::word(page_, 0);
-  dos::callVideo(cursor);
-
-  ScreenStock stock;
-  stock.sizeKnown = true;
-  stock.columns = columns_;
-  stock.rows = font.dl() + 1;
-  stock.cursorKnown = true;
+  ScreenState state = readCursor();
+  state.sizeKnown = true;
+  state.columns = columns_;
+  state.rows = font.dl() + 1;
   // A graphics mode has no text cursor to continue from: its output starts at the top.
-  stock.cursorRow = textMode_ ? cursor.dh() + 1 : 1;
-  stock.cursorColumn = textMode_ ? cursor.dl() + 1 : 1;
-  stock.cursorShape = {static_cast<std::uint8_t>(cursor.cx >> 8),
-                       static_cast<std::uint8_t>(cursor.cx)};
-  stock.monochrome = videoMode == MONOCHROME_MODE;
-  return stock;
-}
-
-ScreenStock DosScreenHost::cursorAfterDirectOutput() {
-  dos::Registers cursor;
-  cursor.ax = 0x0300;
-  cursor.bx = dos::word(page_, 0);
-  dos::callVideo(cursor);
-  ScreenStock stock;
-  stock.cursorKnown = true;
-  stock.cursorRow = cursor.dh() + 1;
-  stock.cursorColumn = cursor.dl() + 1;
-  return stock;
+  if (!textMode_) state.cursorRow = state.cursorColumn = 1;
+  state.monochrome = videoMode == MONOCHROME_MODE;
+  state.showsDirectOutput = true;
+  return state;
 }
 
 void DosScreenHost::showGlyphs(int row, int column, std::string_view bytes) {
@@ -137,7 +132,7 @@ void DosScreenHost::hideCursor() {
   dos::callVideo(registers);
 }
 
-void DosScreenHost::setCursorShape(CursorShape shape) {
+void DosScreenHost::showCursor(CursorShape shape) {
   dos::Registers registers;
   registers.ax = 0x0100;
   registers.cx = dos::word(shape.startLine, shape.endLine);
@@ -148,7 +143,7 @@ void DosScreenHost::bell() {
   dos::Registers registers;
   registers.ax = 0x0600;
   registers.dx = 0x07;
-  if (dos::callDos(registers).critical) dos::settleDos();
+  dos::callDosSettled(registers);
 }
 
 // Polls the keyboard's status until a key waits, then takes it; nothing else is done meanwhile.
@@ -168,13 +163,13 @@ char DosScreenHost::readKey() {
 void DosScreenHost::discardKeys() {
   dos::Registers registers;
   registers.ax = 0x0C00;
-  if (dos::callDos(registers).critical) dos::settleDos();
+  dos::callDosSettled(registers);
 }
 
 void DosScreenHost::readExitKey() {
   dos::Registers registers;
   registers.ax = 0x0C07;
-  if (dos::callDos(registers).critical) dos::settleDos();
+  dos::callDosSettled(registers);
 }
 
 }  // namespace korvalix

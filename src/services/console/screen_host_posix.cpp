@@ -31,7 +31,7 @@ constexpr auto ANSWER_LIMIT = std::chrono::milliseconds(10000);
 // The most read at once while the question waits: what waits then was typed before the answers
 // or is the answers.
 constexpr std::size_t ANSWER_READ = 4096;
-// The most keys given back to a terminal's input: as much as its queue holds.
+// The most keys returned to a terminal's input: as much as its queue holds.
 constexpr std::size_t RETURNED_KEYS_LIMIT = 4096;
 
 enum class ReadResult { Got, Quiet, Closed, Continued };
@@ -81,7 +81,7 @@ ReadResult readSome(int descriptor, int timeoutMs, bool untilContinue, char* int
                     std::size_t limit, std::size_t& count) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   for (;;) {
-    pollfd ready[2] = {{descriptor, POLLIN, 0}, {TerminalGuard::continueDescriptor(), POLLIN, 0}};
+    pollfd ready[2] = {{descriptor, POLLIN, 0}, {guard::continuedDescriptor(), POLLIN, 0}};
     const nfds_t watched = untilContinue && ready[1].fd >= 0 ? 2 : 1;
     const int waited = ::poll(ready, watched, timeoutMs < 0 ? -1 : millisecondsLeft(deadline));
     if (waited < 0) {
@@ -122,34 +122,34 @@ void takeWaiting(int descriptor, KeyStream& keys) {
   }
 }
 
-// The keys left at the end go back; answers still owed are taken out of what the terminal has
+// The keys left at the end go back; pending answers are taken out of what the terminal has
 // sent by now.
-void giveBackKeys(int descriptor, KeyStream& keys) {
-  if (keys.answersOwed()) takeWaiting(descriptor, keys);
+void returnUnreadKeys(int descriptor, KeyStream& keys) {
+  if (keys.answersPending()) takeWaiting(descriptor, keys);
   returnKeys(descriptor, keys.takeRest());
 }
 
 }  // namespace
 
 PosixScreenHost::~PosixScreenHost() {
-  if (keyboardTaken_ || lateAnswers_ >= 0 || TerminalGuard::holdsScreen()) giveBackTerminal();
+  if (keyboardTaken_ || lateAnswers_ >= 0 || guard::screenTaken()) restoreTerminal();
 }
 
 void PosixScreenHost::takeKeyboard() {
   termios saved{};
   if (::tcgetattr(keyboard_, &saved) != 0) return;
-  TerminalGuard::arm();
-  TerminalGuard::takeKeyboard(keyboard_, saved, rawModes(saved));
+  guard::catchSignals();
+  guard::setKeyboardModes(keyboard_, saved, rawModes(saved));
   keyboardTaken_ = true;
 }
 
-ScreenStock PosixScreenHost::takeStock() {
-  ScreenStock stock;
+ScreenState PosixScreenHost::readScreenState() {
+  ScreenState state;
   winsize size{};
   int terminalRows = 0;
   if (::ioctl(screen_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    stock.sizeKnown = true;
-    stock.columns = size.ws_col;
+    state.sizeKnown = true;
+    state.columns = size.ws_col;
     terminalRows = size.ws_row;
   }
   foundCursor_ = askCursorPosition();
@@ -161,23 +161,23 @@ ScreenStock PosixScreenHost::takeStock() {
     const int row = foundCursor_ ? foundCursor_->row : terminalRows;
     rowOffset_ = std::clamp(row - 1, 0, terminalRows - SCREEN_LIMIT);
   }
-  screenColumns_ = stock.sizeKnown ? std::min(stock.columns, SCREEN_LIMIT) : DEFAULT_SCREEN_WIDTH;
-  screenRows_ = stock.sizeKnown ? std::min(terminalRows, SCREEN_LIMIT) : DEFAULT_SCREEN_ROWS;
-  stock.rows = stock.sizeKnown ? screenRows_ : 0;
+  screenColumns_ = state.sizeKnown ? std::min(state.columns, SCREEN_LIMIT) : DEFAULT_SCREEN_WIDTH;
+  screenRows_ = state.sizeKnown ? std::min(terminalRows, SCREEN_LIMIT) : DEFAULT_SCREEN_ROWS;
+  state.rows = state.sizeKnown ? screenRows_ : 0;
   regionTop_ = 1;
   regionBottom_ = std::max(screenRows_, 2) - 1;
   if (foundCursor_) {
-    stock.cursorKnown = true;
-    stock.cursorRow = foundCursor_->row - rowOffset_;
-    stock.cursorColumn = foundCursor_->column;
+    state.cursorKnown = true;
+    state.cursorRow = foundCursor_->row - rowOffset_;
+    state.cursorColumn = foundCursor_->column;
   }
-  stockTaken_ = true;
-  return stock;
+  stateRead_ = true;
+  return state;
 }
 
-std::optional<ScreenStock> PosixScreenHost::stockAfterStop() {
+std::optional<ScreenState> PosixScreenHost::screenStateAfterStop() {
   resumeAfterStop();
-  return std::exchange(stockAfterStop_, std::nullopt);
+  return std::exchange(screenStateAfterStop_, std::nullopt);
 }
 
 // The terminal says where its cursor is when asked. The answers come on the keyboard's side of
@@ -187,7 +187,7 @@ std::optional<ScreenStock> PosixScreenHost::stockAfterStop() {
 // alone.
 std::optional<CursorPosition> PosixScreenHost::askCursorPosition() {
   if (!keyboardTaken_) return askOnTheProcessTerminal();
-  if (!sameTerminal(keyboard_, screen_) || keys_.answersOwed()) return std::nullopt;
+  if (!sameTerminal(keyboard_, screen_) || keys_.answersPending()) return std::nullopt;
   const ReplyScanner answers = askOn(keyboard_);
   keys_.append(answers.keys());
   if (!answers.answered()) keys_.expectLateAnswers();
@@ -195,7 +195,7 @@ std::optional<CursorPosition> PosixScreenHost::askCursorPosition() {
 }
 
 // The process's terminal, quieted for the moment of the question: what is typed on it is the
-// shell's, and goes back to it. While its answers are still owed, it stays quiet, so that they
+// shell's, and goes back to it. While its answers are pending, it stays quiet, so that they
 // neither show nor go to the shell: the end takes them out of what it sent meanwhile.
 std::optional<CursorPosition> PosixScreenHost::askOnTheProcessTerminal() {
   // The process's terminal answers for the screen only when the screen is that terminal.
@@ -205,8 +205,8 @@ std::optional<CursorPosition> PosixScreenHost::askOnTheProcessTerminal() {
   std::optional<CursorPosition> position;
   termios saved{};
   if (::tcgetattr(opened, &saved) == 0) {
-    TerminalGuard::arm();
-    TerminalGuard::takeKeyboard(opened, saved, quietModes(saved));
+    guard::catchSignals();
+    guard::setKeyboardModes(opened, saved, quietModes(saved));
     // Keys typed already would stand before the answers: the terminal is not asked then.
     if (bytesWaiting(opened) == 0) {
       const ReplyScanner answers = askOn(opened);
@@ -219,8 +219,8 @@ std::optional<CursorPosition> PosixScreenHost::askOnTheProcessTerminal() {
       }
       returnKeys(opened, answers.keys());
     }
-    TerminalGuard::giveBackKeyboard();
-    if (!TerminalGuard::holdsScreen()) TerminalGuard::disarm();
+    guard::restoreKeyboardModes();
+    if (!guard::screenTaken()) guard::restoreSignals();
   }
   ::close(opened);
   return position;
@@ -250,23 +250,23 @@ ReplyScanner PosixScreenHost::askOn(int replies) {
 // After a stop the terminal was the shell's, which wrote on it and put the screen back as it
 // likes it: learn where the cursor stands, as at start, and take the screen over again there.
 void PosixScreenHost::resumeAfterStop() {
-  if (!TerminalGuard::takeContinue() || !stockTaken_) return;
+  if (!guard::takeContinued() || !stateRead_) return;
   foundCursor_ = askCursorPosition();
-  ScreenStock stock;
+  ScreenState state;
   if (foundCursor_) {
-    stock.cursorKnown = true;
-    stock.cursorRow = foundCursor_->row - rowOffset_;
-    stock.cursorColumn = foundCursor_->column;
+    state.cursorKnown = true;
+    state.cursorRow = foundCursor_->row - rowOffset_;
+    state.cursorColumn = foundCursor_->column;
   }
-  stockAfterStop_ = stock;
-  if (!TerminalGuard::holdsScreen()) return;
+  screenStateAfterStop_ = state;
+  if (!guard::screenTaken()) return;
   out_.clear();
   appendTakeOver(out_);
-  if (TerminalGuard::cursorIsHidden()) out_ += HIDE_CURSOR;
+  if (guard::cursorHidden()) out_ += HIDE_CURSOR;
   // Where the cursor stands; where that is not known, the console takes it to be the last row.
   if (foundCursor_) {
     appendCursorTo(out_, foundCursor_->row, foundCursor_->column);
-    TerminalGuard::cursorAt(foundCursor_->row, foundCursor_->column);
+    guard::noteCursorAt(foundCursor_->row, foundCursor_->column);
   } else {
     moveCursor(screenRows_, 1);
   }
@@ -277,9 +277,9 @@ void PosixScreenHost::resumeAfterStop() {
 // that nothing ever scrolls the row below it, and the terminal stops wrapping lines by itself.
 // What the operation sends follows in the same write.
 void PosixScreenHost::takeScreen() {
-  if (TerminalGuard::holdsScreen()) return;
-  TerminalGuard::arm();
-  TerminalGuard::screenTaken(screen_);
+  if (guard::screenTaken()) return;
+  guard::catchSignals();
+  guard::noteScreenTaken(screen_);
   appendTakeOver(out_);
   if (foundCursor_) appendCursorTo(out_, foundCursor_->row, foundCursor_->column);
 }
@@ -313,7 +313,7 @@ void PosixScreenHost::setScrollingRegion(int top, int bottom) {
 // The cursor to a cell of the console's screen, and the guard told where it stands.
 void PosixScreenHost::moveCursor(int row, int column) {
   appendCursorTo(out_, rowOffset_ + row, column);
-  TerminalGuard::cursorAt(rowOffset_ + row, column);
+  guard::noteCursorAt(rowOffset_ + row, column);
 }
 
 void PosixScreenHost::showGlyphs(int row, int column, std::string_view bytes) {
@@ -323,8 +323,8 @@ void PosixScreenHost::showGlyphs(int row, int column, std::string_view bytes) {
   appendGlyphs(out_, bytes);
   // Past the last glyph, or on the last column, where lines do not wrap.
   const auto end = static_cast<std::size_t>(column) + bytes.size();
-  TerminalGuard::cursorAt(rowOffset_ + row,
-                          static_cast<int>(std::min<std::size_t>(end, screenColumns_)));
+  guard::noteCursorAt(rowOffset_ + row,
+                      static_cast<int>(std::min<std::size_t>(end, screenColumns_)));
   send(out_);
 }
 
@@ -363,16 +363,16 @@ void PosixScreenHost::placeCursor(int row, int column) {
 void PosixScreenHost::hideCursor() {
   beginChange();
   out_ += HIDE_CURSOR;
-  TerminalGuard::cursorHidden(true);
+  guard::noteCursorHidden(true);
   send(out_);
 }
 
 // A terminal's cursor shape can be neither read nor set the same way everywhere: the cursor
 // the user had comes back by showing it.
-void PosixScreenHost::setCursorShape(CursorShape) {
+void PosixScreenHost::showCursor(CursorShape) {
   resumeAfterStop();
   send(SHOW_CURSOR);
-  TerminalGuard::cursorHidden(false);
+  guard::noteCursorHidden(false);
 }
 
 void PosixScreenHost::bell() {
@@ -411,12 +411,12 @@ void PosixScreenHost::discardKeys() {
 
 // Bytes read and not taken as keys (those read to tell where a key ends, or typed during the
 // question) go back for whatever reads the terminal next; answers never do. The end does not
-// wait for answers still owed.
-void PosixScreenHost::giveBackTerminal() {
-  if (keyboardTaken_) giveBackKeys(keyboard_, keys_);
-  if (lateAnswers_ >= 0) giveBackKeys(lateAnswers_, keys_);
+// wait for pending answers.
+void PosixScreenHost::restoreTerminal() {
+  if (keyboardTaken_) returnUnreadKeys(keyboard_, keys_);
+  if (lateAnswers_ >= 0) returnUnreadKeys(lateAnswers_, keys_);
   keys_.clear();
-  TerminalGuard::giveBack();
+  guard::restoreTerminal();
   if (lateAnswers_ >= 0) ::close(lateAnswers_);
   lateAnswers_ = -1;
   keyboardTaken_ = false;

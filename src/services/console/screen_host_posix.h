@@ -10,7 +10,7 @@
 namespace korvalix {
 
 // The screen and keyboard on a terminal: by default standard output is the screen and standard
-// input the keyboard. Everything it changes on the terminal is put back by giveBackTerminal, by
+// input the keyboard. Everything it changes on the terminal is put back by restoreTerminal, by
 // any signal that ends or stops the program, and at the latest when the object goes. After a
 // stop it takes the terminal over again as at start, from where the cursor stands then.
 class PosixScreenHost : public ScreenHost {
@@ -22,18 +22,18 @@ class PosixScreenHost : public ScreenHost {
   PosixScreenHost& operator=(const PosixScreenHost&) = delete;
 
   void takeKeyboard() override;
-  ScreenStock takeStock() override;
-  std::optional<ScreenStock> stockAfterStop() override;
+  ScreenState readScreenState() override;
+  std::optional<ScreenState> screenStateAfterStop() override;
   void showGlyphs(int row, int column, std::string_view bytes) override;
   void scrollTextArea(int top, int bottom) override;
   void clearTextArea(int top, int bottom) override;
   void placeCursor(int row, int column) override;
   void hideCursor() override;
-  void setCursorShape(CursorShape shape) override;
+  void showCursor(CursorShape shape) override;
   void bell() override;
   char readKey() override;
   void discardKeys() override;
-  void giveBackTerminal() override;
+  void restoreTerminal() override;
 
  private:
   std::optional<terminal::CursorPosition> askCursorPosition();
@@ -51,7 +51,7 @@ class PosixScreenHost : public ScreenHost {
   int screen_ = 1;
   bool keyboardTaken_ = false;
   bool keyboardGone_ = false;
-  bool stockTaken_ = false;
+  bool stateRead_ = false;
   // The screen the console was told of; its row 1 is the terminal's row rowOffset_ + 1.
   int screenRows_ = DEFAULT_SCREEN_ROWS;
   int screenColumns_ = DEFAULT_SCREEN_WIDTH;
@@ -60,11 +60,11 @@ class PosixScreenHost : public ScreenHost {
   int regionBottom_ = 1;
   // Where the question found the terminal's cursor, in the terminal's own rows.
   std::optional<terminal::CursorPosition> foundCursor_;
-  std::optional<ScreenStock> stockAfterStop_;
+  std::optional<ScreenState> screenStateAfterStop_;
   terminal::KeyStream keys_;
-  // Where standard input is not the keyboard, the process's terminal, while it still owes the
-  // answers to the question: kept quiet until the end, which takes them out of what it has
-  // sent (keys_ then holds what it sent during the question).
+  // Where standard input is not the keyboard, the process's terminal, while its answers to the
+  // question are pending: kept quiet until the end, which takes them out of what it has sent
+  // (keys_ then holds what it sent during the question).
   int lateAnswers_ = -1;
   std::string out_;
 };

@@ -11,9 +11,9 @@
 // What the page offers the screen host (screen_host_web.js).
 extern "C" {
 void pageTakeKeyboard();
-void pageGiveBackKeyboard();
+void pageReleaseKeyboard();
 // Columns, rows, cursor row and column (from 1), cursor start and end line.
-void pageScreenStock(int* stock);
+void pageScreenState(int* state);
 void pageShowGlyphs(int row, int column, const char32_t* glyphs, int count);
 void pageScrollTextArea(int top, int bottom);
 void pageClearTextArea(int top, int bottom);
@@ -36,25 +36,25 @@ namespace {
 // Longer than the name of any key that the PC has.
 constexpr int KEY_NAME_CAPACITY = 32;
 
-enum Stock { Columns, Rows, CursorRow, CursorColumn, StartLine, EndLine, StockSize };
+enum StateField { Columns, Rows, CursorRow, CursorColumn, StartLine, EndLine, StateSize };
 
 }  // namespace
 
 void WebScreenHost::takeKeyboard() { pageTakeKeyboard(); }
 
-ScreenStock WebScreenHost::takeStock() {
-  std::array<int, StockSize> stock{};
-  pageScreenStock(stock.data());
-  ScreenStock found;
-  found.sizeKnown = true;
-  found.columns = stock[Columns];
-  found.rows = stock[Rows];
-  found.cursorKnown = true;
-  found.cursorRow = stock[CursorRow];
-  found.cursorColumn = stock[CursorColumn];
-  found.cursorShape = {static_cast<std::uint8_t>(stock[StartLine]),
-                       static_cast<std::uint8_t>(stock[EndLine])};
-  return found;
+ScreenState WebScreenHost::readScreenState() {
+  std::array<int, StateSize> fields{};
+  pageScreenState(fields.data());
+  ScreenState state;
+  state.sizeKnown = true;
+  state.columns = fields[Columns];
+  state.rows = fields[Rows];
+  state.cursorKnown = true;
+  state.cursorRow = fields[CursorRow];
+  state.cursorColumn = fields[CursorColumn];
+  state.cursorShape = {static_cast<std::uint8_t>(fields[StartLine]),
+                       static_cast<std::uint8_t>(fields[EndLine])};
+  return state;
 }
 
 void WebScreenHost::showGlyphs(int row, int column, std::string_view bytes) {
@@ -70,7 +70,7 @@ void WebScreenHost::placeCursor(int row, int column) { pagePlaceCursor(row, colu
 
 void WebScreenHost::hideCursor() { pageHideCursor(); }
 
-void WebScreenHost::setCursorShape(CursorShape shape) {
+void WebScreenHost::showCursor(CursorShape shape) {
   pageSetCursorShape(shape.startLine, shape.endLine);
 }
 
@@ -98,6 +98,6 @@ void WebScreenHost::readExitKey() {
   pageWantAnyKey(0);
 }
 
-void WebScreenHost::giveBackTerminal() { pageGiveBackKeyboard(); }
+void WebScreenHost::restoreTerminal() { pageReleaseKeyboard(); }
 
 }  // namespace korvalix

@@ -10,19 +10,19 @@ namespace korvalix {
 class WebScreenHost final : public ScreenHost {
  public:
   void takeKeyboard() override;
-  ScreenStock takeStock() override;
+  ScreenState readScreenState() override;
   void showGlyphs(int row, int column, std::string_view bytes) override;
   void scrollTextArea(int top, int bottom) override;
   void clearTextArea(int top, int bottom) override;
   void placeCursor(int row, int column) override;
   void hideCursor() override;
-  void setCursorShape(CursorShape shape) override;
+  void showCursor(CursorShape shape) override;
   void bell() override;
   char readKey() override;
   void discardKeys() override;
   // The page learns that any key answers this wait, so that it can offer one.
   void readExitKey() override;
-  void giveBackTerminal() override;
+  void restoreTerminal() override;
 };
 
 }  // namespace korvalix

@@ -2,8 +2,8 @@
 // the page hands the program as Module.page.
 mergeInto(LibraryManager.library, {
   pageTakeKeyboard: function() { Module.page.keyboard.take(); },
-  pageGiveBackKeyboard: function() { Module.page.keyboard.giveBack(); },
-  pageScreenStock: function(stock) { HEAP32.set(Module.page.screen.stock(), stock >> 2); },
+  pageReleaseKeyboard: function() { Module.page.keyboard.release(); },
+  pageScreenState: function(state) { HEAP32.set(Module.page.screen.state(), state >> 2); },
   pageShowGlyphs: function(row, column, glyphs, count) {
     Module.page.screen.showGlyphs(
         row, column, HEAPU32.subarray(glyphs >> 2, (glyphs >> 2) + count));

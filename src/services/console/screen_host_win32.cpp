@@ -75,7 +75,7 @@ std::optional<char> keyOfEvent(const KEY_EVENT_RECORD& key) {
 
 WindowsScreenHost::WindowsScreenHost(ConsoleApi& api) : api_(api) {}
 
-WindowsScreenHost::~WindowsScreenHost() { giveBack(); }
+WindowsScreenHost::~WindowsScreenHost() { restore(); }
 
 COORD WindowsScreenHost::cell(int row, int column) const {
   row = std::clamp(row, 1, rows_);
@@ -92,31 +92,31 @@ void WindowsScreenHost::takeKeyboard() {
 }
 
 // The window is the screen; the cursor counts from its top left cell.
-ScreenStock WindowsScreenHost::takeStock() {
-  ScreenStock stock;
+ScreenState WindowsScreenHost::readScreenState() {
+  ScreenState state;
   CONSOLE_SCREEN_BUFFER_INFO screen{};
   if (api_.screenBufferInfo(screen)) {
     window_ = screen.srWindow;
     columns_ = window_.Right - window_.Left + 1;
     rows_ = window_.Bottom - window_.Top + 1;
-    stock.sizeKnown = true;
-    stock.columns = columns_;
-    stock.rows = rows_;
+    state.sizeKnown = true;
+    state.columns = columns_;
+    state.rows = rows_;
     const COORD at = screen.dwCursorPosition;
     if (at.X >= window_.Left && at.X <= window_.Right && at.Y >= window_.Top &&
         at.Y <= window_.Bottom) {
-      stock.cursorKnown = true;
-      stock.cursorRow = at.Y - window_.Top + 1;
-      stock.cursorColumn = at.X - window_.Left + 1;
+      state.cursorKnown = true;
+      state.cursorRow = at.Y - window_.Top + 1;
+      state.cursorColumn = at.X - window_.Left + 1;
     }
   }
   const std::lock_guard<std::mutex> lock(handOver);
   CONSOLE_CURSOR_INFO cursor{};
   if (api_.cursorInfo(cursor)) savedCursor_ = cursor;
   reportedShape_ = cursorShapeOf(savedCursor_);
-  stock.cursorShape = reportedShape_;
+  state.cursorShape = reportedShape_;
   if (!closed_) active = this;
-  return stock;
+  return state;
 }
 
 void WindowsScreenHost::showGlyphs(int row, int column, std::string_view bytes) {
@@ -172,7 +172,7 @@ void WindowsScreenHost::hideCursor() {
 }
 
 // The shape found at start comes back as it was; any other in the console's nearest size.
-void WindowsScreenHost::setCursorShape(CursorShape shape) {
+void WindowsScreenHost::showCursor(CursorShape shape) {
   const std::lock_guard<std::mutex> lock(handOver);
   CONSOLE_CURSOR_INFO cursor = savedCursor_;
   const bool asFound = shape.startLine == reportedShape_.startLine &&
@@ -212,14 +212,14 @@ void WindowsScreenHost::discardKeys() {
   repeats_ = 0;
 }
 
-void WindowsScreenHost::giveBackTerminal() { giveBack(); }
+void WindowsScreenHost::restoreTerminal() { restore(); }
 
-void WindowsScreenHost::giveBack() {
+void WindowsScreenHost::restore() {
   const std::lock_guard<std::mutex> lock(handOver);
-  giveBackHeld();
+  restoreHeld();
 }
 
-void WindowsScreenHost::giveBackHeld() {
+void WindowsScreenHost::restoreHeld() {
   if (cursorHidden_) {
     api_.setCursorInfo(savedCursor_);
     cursorHidden_ = false;
@@ -233,11 +233,11 @@ void WindowsScreenHost::giveBackHeld() {
 
 // The system ends the program once the handler returns; until then the run's thread may go on
 // for a moment, and takes nothing back.
-void WindowsScreenHost::giveBackOnClose() {
+void WindowsScreenHost::restoreOnClose() {
   const std::lock_guard<std::mutex> lock(handOver);
   if (active == nullptr) return;
   active->closed_ = true;
-  active->giveBackHeld();
+  active->restoreHeld();
 }
 
 }  // namespace korvalix

@@ -11,7 +11,7 @@ namespace korvalix {
 
 // The screen and keyboard on a Windows console. The window of the screen buffer, as it stands
 // at start, is the screen; keys come as the console's key events. What the run changes (the
-// keyboard's mode, the cursor) is put back by giveBackTerminal, by a close, log-off or
+// keyboard's mode, the cursor) is put back by restoreTerminal, by a close, log-off or
 // shut-down of the console, and at the latest when the object goes.
 class WindowsScreenHost : public ScreenHost {
  public:
@@ -21,26 +21,26 @@ class WindowsScreenHost : public ScreenHost {
   WindowsScreenHost& operator=(const WindowsScreenHost&) = delete;
 
   void takeKeyboard() override;
-  ScreenStock takeStock() override;
+  ScreenState readScreenState() override;
   void showGlyphs(int row, int column, std::string_view bytes) override;
   void scrollTextArea(int top, int bottom) override;
   void clearTextArea(int top, int bottom) override;
   void placeCursor(int row, int column) override;
   void hideCursor() override;
-  void setCursorShape(CursorShape shape) override;
+  void showCursor(CursorShape shape) override;
   void bell() override;
   char readKey() override;
   void discardKeys() override;
-  void giveBackTerminal() override;
+  void restoreTerminal() override;
 
   // For the console's control handler, on its own thread: the console goes away, or the
   // session ends; the cursor and the keyboard's mode go back first, and stay so.
-  static void giveBackOnClose();
+  static void restoreOnClose();
 
  private:
   COORD cell(int row, int column) const;
-  void giveBack();
-  void giveBackHeld();  // with the hand-over lock held
+  void restore();
+  void restoreHeld();  // with the hand-over lock held
 
   ConsoleApi& api_;
   SMALL_RECT window_{0, 0, 79, 24};

@@ -20,10 +20,10 @@ constexpr std::array ENDING_SIGNALS = {SIGHUP,  SIGQUIT, SIGTERM, SIGALRM,   SIG
                                        SIGSYS,  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPIPE};
 // Signals whose default action stops it.
 constexpr std::array STOP_SIGNALS = {SIGTSTP, SIGTTIN, SIGTTOU};
-// How long a give-up waits for a terminal that does not take its bytes: a terminal that has
-// stopped reading must not keep the program from ending.
-constexpr int GIVE_UP_WAIT_MS = 1000;
-// The handlers' own stack: enough for the give-up, whatever the fault left of the run's.
+// How long a restore from a signal handler waits for a terminal that does not take its bytes:
+// a terminal that has stopped reading must not keep the program from ending.
+constexpr int HANDLER_WRITE_WAIT_MS = 1000;
+// The handlers' own stack: enough for the restore, whatever the fault left of the run's.
 constexpr std::size_t HANDLER_STACK_SIZE = std::size_t{64} * 1024;
 // The cursor's row and column in one value that a handler reads whole.
 constexpr int COLUMN_BITS = 16;
@@ -52,7 +52,7 @@ struct GuardState {
   std::array<Guarded, ENDING_SIGNALS.size() + STOP_SIGNALS.size() + 1> guarded{};
 };
 
-GuardState guard;
+GuardState kept;
 alignas(16) char handlerStack[HANDLER_STACK_SIZE];
 
 bool isFault(int signal) {
@@ -120,9 +120,9 @@ void writeWithin(int descriptor, std::string_view bytes, int waitMs) {
   if ((flags & O_NONBLOCK) == 0) ::fcntl(descriptor, F_SETFL, flags);
 }
 
-std::size_t giveBackBytes(char* out) {
-  const int at = guard.cursorAt;
-  return putGiveBack(out, at >> COLUMN_BITS, at & COLUMN_MASK);
+std::size_t restoreBytes(char* out) {
+  const int at = kept.cursorAt;
+  return putRestoreSequence(out, at >> COLUMN_BITS, at & COLUMN_MASK);
 }
 
 void restoreDefaultAndRaise(int signal) {
@@ -139,7 +139,7 @@ void restoreDefaultAndRaise(int signal) {
 
 void onEndingSignal(int signal) {
   const int savedErrno = errno;
-  TerminalGuard::giveUp();
+  guard::restoreFromSignalHandler();
   restoreDefaultAndRaise(signal);
   errno = savedErrno;
 }
@@ -150,7 +150,7 @@ void install(int signal, void (*handler)(int)) {
   action.sa_flags = SA_RESTART | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   // Inside one handler the others wait, so that they never meet half-done work.
-  for (const Guarded& other : guard.guarded) {
+  for (const Guarded& other : kept.guarded) {
     if (other.signal != 0) sigaddset(&action.sa_mask, other.signal);
   }
   ::sigaction(signal, &action, nullptr);
@@ -158,24 +158,24 @@ void install(int signal, void (*handler)(int)) {
 
 void onStopSignal(int signal) {
   const int savedErrno = errno;
-  TerminalGuard::giveUp();
+  guard::restoreFromSignalHandler();
   // Stops here until continued; where the system drops the stop (an orphaned process group,
   // as when a terminal runs the program straight), it returns at once. Either way the run
   // goes on from here, and the terminal is its own again.
   restoreDefaultAndRaise(signal);
   install(signal, onStopSignal);
-  TerminalGuard::takeBack();
+  guard::resumeTerminal();
   errno = savedErrno;
 }
 
 void onContinue(int) {
   const int savedErrno = errno;
-  TerminalGuard::takeBack();
+  guard::resumeTerminal();
   errno = savedErrno;
 }
 
 void addGuarded(std::size_t& count, int signal) {
-  guard.guarded[count++] = Guarded{signal, {}, false};
+  kept.guarded[count++] = Guarded{signal, {}, false};
 }
 
 // A pipe whose ends neither block nor pass to another program.
@@ -186,12 +186,12 @@ void openContinues() {
     ::fcntl(end, F_SETFD, FD_CLOEXEC);
     ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
   }
-  guard.continues[0] = ends[0];
-  guard.continues[1] = ends[1];
+  kept.continues[0] = ends[0];
+  kept.continues[1] = ends[1];
 }
 
 void closeContinues() {
-  for (int& end : guard.continues) {
+  for (int& end : kept.continues) {
     if (end >= 0) ::close(end);
     end = -1;
   }
@@ -215,8 +215,10 @@ void writeAll(int descriptor, std::string_view bytes) {
   }
 }
 
-void TerminalGuard::arm() {
-  if (guard.armed) return;
+namespace guard {
+
+void catchSignals() {
+  if (kept.armed) return;
   std::size_t count = 0;
   for (int signal : ENDING_SIGNALS) addGuarded(count, signal);
   for (int signal : STOP_SIGNALS) addGuarded(count, signal);
@@ -226,14 +228,14 @@ void TerminalGuard::arm() {
   stack_t own{};
   own.ss_sp = handlerStack;
   own.ss_size = sizeof handlerStack;
-  ::sigaltstack(&own, &guard.previousStack);
-  for (Guarded& entry : guard.guarded) {
+  ::sigaltstack(&own, &kept.previousStack);
+  for (Guarded& entry : kept.guarded) {
     ::sigaction(entry.signal, nullptr, &entry.previous);
     // A signal ignored at start stays ignored, and a handler someone else set stays theirs.
     entry.caught =
         entry.previous.sa_handler == SIG_DFL && (entry.previous.sa_flags & SA_SIGINFO) == 0;
   }
-  for (Guarded& entry : guard.guarded) {
+  for (Guarded& entry : kept.guarded) {
     if (!entry.caught) continue;
     if (entry.signal == SIGCONT) {
       install(entry.signal, onContinue);
@@ -243,101 +245,101 @@ void TerminalGuard::arm() {
       install(entry.signal, onEndingSignal);
     }
   }
-  guard.armed = true;
+  kept.armed = true;
 }
 
-void TerminalGuard::disarm() {
-  if (!guard.armed) return;
+void restoreSignals() {
+  if (!kept.armed) return;
   SignalHold hold;
-  for (Guarded& entry : guard.guarded) {
+  for (Guarded& entry : kept.guarded) {
     if (entry.caught) ::sigaction(entry.signal, &entry.previous, nullptr);
     entry.caught = false;
   }
-  ::sigaltstack(&guard.previousStack, nullptr);
+  ::sigaltstack(&kept.previousStack, nullptr);
   closeContinues();
-  guard.continued = 0;
-  guard.armed = false;
+  kept.continued = 0;
+  kept.armed = false;
 }
 
-void TerminalGuard::takeKeyboard(int descriptor, const termios& saved, const termios& raw) {
+void setKeyboardModes(int descriptor, const termios& saved, const termios& raw) {
   SignalHold hold;
-  guard.keyboard = descriptor;
-  guard.savedModes = saved;
-  guard.rawModes = raw;
-  guard.keyboardTaken = 1;
+  kept.keyboard = descriptor;
+  kept.savedModes = saved;
+  kept.rawModes = raw;
+  kept.keyboardTaken = 1;
   setModes(descriptor, raw);
 }
 
-void TerminalGuard::giveBackKeyboard() {
+void restoreKeyboardModes() {
   SignalHold hold;
-  if (guard.keyboardTaken != 0) setModes(guard.keyboard, guard.savedModes);
-  guard.keyboardTaken = 0;
+  if (kept.keyboardTaken != 0) setModes(kept.keyboard, kept.savedModes);
+  kept.keyboardTaken = 0;
 }
 
-bool TerminalGuard::holdsKeyboard() { return guard.keyboardTaken != 0; }
-
-void TerminalGuard::screenTaken(int descriptor) {
+void noteScreenTaken(int descriptor) {
   SignalHold hold;
-  guard.screen = descriptor;
-  guard.screenTaken = 1;
+  kept.screen = descriptor;
+  kept.screenTaken = 1;
 }
 
-bool TerminalGuard::holdsScreen() { return guard.screenTaken != 0; }
+bool screenTaken() { return kept.screenTaken != 0; }
 
-void TerminalGuard::cursorHidden(bool hidden) { guard.cursorHidden = hidden ? 1 : 0; }
+void noteCursorHidden(bool hidden) { kept.cursorHidden = hidden ? 1 : 0; }
 
-bool TerminalGuard::cursorIsHidden() { return guard.cursorHidden != 0; }
+bool cursorHidden() { return kept.cursorHidden != 0; }
 
-void TerminalGuard::cursorAt(int row, int column) {
+void noteCursorAt(int row, int column) {
   if (row < 1 || row > ROW_LIMIT || column < 1 || column > COLUMN_MASK) return;
-  guard.cursorAt = row << COLUMN_BITS | column;
+  kept.cursorAt = row << COLUMN_BITS | column;
 }
 
-bool TerminalGuard::takeContinue() {
-  if (guard.continued == 0) return false;
+bool takeContinued() {
+  if (kept.continued == 0) return false;
   SignalHold hold;
-  guard.continued = 0;
+  kept.continued = 0;
   char drained[16];
-  while (guard.continues[0] >= 0 && ::read(guard.continues[0], drained, sizeof drained) > 0) {
+  while (kept.continues[0] >= 0 && ::read(kept.continues[0], drained, sizeof drained) > 0) {
   }
   return true;
 }
 
-int TerminalGuard::continueDescriptor() { return guard.continues[0]; }
+int continuedDescriptor() { return kept.continues[0]; }
 
-void TerminalGuard::giveUp() {
-  if (guard.keyboardTaken != 0) setModes(guard.keyboard, guard.savedModes);
-  if (guard.screenTaken != 0) {
-    char bytes[GIVE_BACK_LIMIT];
-    writeWithin(guard.screen, std::string_view(bytes, giveBackBytes(bytes)), GIVE_UP_WAIT_MS);
+void restoreFromSignalHandler() {
+  if (kept.keyboardTaken != 0) setModes(kept.keyboard, kept.savedModes);
+  if (kept.screenTaken != 0) {
+    char bytes[RESTORE_SEQUENCE_LIMIT];
+    writeWithin(kept.screen, std::string_view(bytes, restoreBytes(bytes)), HANDLER_WRITE_WAIT_MS);
   }
 }
 
-void TerminalGuard::giveBack() {
-  if (guard.screenTaken != 0) {
+void restoreTerminal() {
+  if (kept.screenTaken != 0) {
     StopHold hold;
-    char bytes[GIVE_BACK_LIMIT];
-    writeAll(guard.screen, std::string_view(bytes, giveBackBytes(bytes)));
+    char bytes[RESTORE_SEQUENCE_LIMIT];
+    writeAll(kept.screen, std::string_view(bytes, restoreBytes(bytes)));
   }
   {
     SignalHold hold;
-    if (guard.keyboardTaken != 0) setModes(guard.keyboard, guard.savedModes);
-    guard.keyboardTaken = 0;
-    guard.screenTaken = 0;
-    guard.cursorHidden = 0;
-    guard.cursorAt = 0;
+    if (kept.keyboardTaken != 0) setModes(kept.keyboard, kept.savedModes);
+    kept.keyboardTaken = 0;
+    kept.screenTaken = 0;
+    kept.cursorHidden = 0;
+    kept.cursorAt = 0;
   }
-  disarm();
+  restoreSignals();
 }
 
-void TerminalGuard::takeBack() {
-  if (guard.keyboardTaken != 0) setModes(guard.keyboard, guard.rawModes);
-  guard.continued = 1;
-  if (guard.continues[1] >= 0) {
+void resumeTerminal() {
+  if (kept.keyboardTaken != 0) setModes(kept.keyboard, kept.rawModes);
+  kept.continued = 1;
+  if (kept.continues[1] >= 0) {
     const char byte = 0;
-    (void)::write(guard.continues[1], &byte, 1);
+    (void)::write(kept.continues[1], &byte, 1);
   }
 }
+
+}  // namespace guard
 
 StopHold::StopHold() {
   sigset_t held;

@@ -13,40 +13,40 @@ namespace korvalix::terminal {
 // back while stopped, and when the run goes on the keyboard is raw again at once and the host
 // is told to take the screen over again. One terminal per process; the calls below come from
 // the console's host only.
-class TerminalGuard {
- public:
-  // Catches the signals (those whose action is still the default) from now on.
-  static void arm();
-  // Puts the signals' actions back as they were.
-  static void disarm();
+namespace guard {
 
-  // Records the keyboard's modes, then sets `raw`.
-  static void takeKeyboard(int descriptor, const termios& saved, const termios& raw);
-  // The modes as they were, and the guard forgets the keyboard.
-  static void giveBackKeyboard();
-  static bool holdsKeyboard();
-  static void screenTaken(int descriptor);
-  static bool holdsScreen();
-  static void cursorHidden(bool hidden);
-  static bool cursorIsHidden();
-  // Where the terminal's cursor stands (its own rows and columns, from 1), for the give-back.
-  static void cursorAt(int row, int column);
+// Catches the signals (those whose action is still the default) from now on.
+void catchSignals();
+// Puts the signals' actions back as they were.
+void restoreSignals();
 
-  // True once after each time the run went on after a stop (or after a stop that the system
-  // dropped): the terminal was someone else's meanwhile.
-  static bool takeContinue();
-  // Readable after such a continue, until takeContinue; -1 while the guard is not armed.
-  static int continueDescriptor();
+// Records the keyboard's modes, then sets `raw`.
+void setKeyboardModes(int descriptor, const termios& saved, const termios& raw);
+// The modes as they were, and the guard forgets the keyboard.
+void restoreKeyboardModes();
+void noteScreenTaken(int descriptor);
+bool screenTaken();
+void noteCursorHidden(bool hidden);
+bool cursorHidden();
+// Where the terminal's cursor stands (its own rows and columns, from 1), for the restore.
+void noteCursorAt(int row, int column);
 
-  // Everything back as it was at start, the screen's part only as far as the terminal takes it
-  // within a short time; safe inside a signal handler.
-  static void giveUp();
-  // The end: everything back as it was at start, and the guard forgets the terminal and
-  // disarms. A signal that ends the program still ends it while this waits for the terminal.
-  static void giveBack();
-  // The run goes on after a stop: the keyboard raw again, and the host told.
-  static void takeBack();
-};
+// True once after each time the run went on after a stop (or after a stop that the system
+// dropped): the terminal was someone else's meanwhile.
+bool takeContinued();
+// Readable after such a continue, until takeContinued; -1 while no signals are caught.
+int continuedDescriptor();
+
+// Everything back as it was at start, the screen's part only as far as the terminal takes it
+// within a short time; safe inside a signal handler.
+void restoreFromSignalHandler();
+// The end: everything back as it was at start, and the guard forgets the terminal and restores
+// the signals. A signal that ends the program still ends it while this waits for the terminal.
+void restoreTerminal();
+// The run goes on after a stop: the keyboard raw again, and the host told.
+void resumeTerminal();
+
+}  // namespace guard
 
 // Holds off the stop that the guard catches while a sequence is written, so that a stop's own
 // bytes never land in the middle of it. Signals that end the program are not held: they end it

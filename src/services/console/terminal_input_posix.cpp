@@ -166,7 +166,8 @@ void PendingKeys::clear() {
 }
 
 int KeyStream::waitMs() const {
-  return answersOwed_ && mayBeAnswer(pending_.bytes()) ? ANSWER_QUIET_MS : KEY_SEQUENCE_TIMEOUT_MS;
+  return answersPending_ && mayBeAnswer(pending_.bytes()) ? ANSWER_QUIET_MS
+                                                          : KEY_SEQUENCE_TIMEOUT_MS;
 }
 
 // The rest of a sequence too long to read: its parameter and intermediate bytes, then its
@@ -189,10 +190,10 @@ bool KeyStream::takenOut(SequenceForm form) {
       dropping_ = true;
       return true;
     case SequenceForm::PositionAnswer:
-      return answersOwed_;
+      return answersPending_;
     case SequenceForm::AttributesAnswer:
-      if (!answersOwed_) return false;
-      answersOwed_ = false;
+      if (!answersPending_) return false;
+      answersPending_ = false;
       return true;
     case SequenceForm::Key:
       break;
@@ -209,8 +210,8 @@ std::optional<char> KeyStream::takeKey(bool quiet) {
     DecodedKey key = decodeKey(pending_.bytes(), false);
     if (!key.complete) {
       if (!quiet) return std::nullopt;
-      // Cut short by the quiet; the start of an answer owed goes, its rest too when it comes.
-      if (answersOwed_ && mayBeAnswer(pending_.bytes())) {
+      // Cut short by the quiet; the start of a pending answer goes, its rest too when it comes.
+      if (answersPending_ && mayBeAnswer(pending_.bytes())) {
         pending_.clear();
         return std::nullopt;
       }
@@ -235,7 +236,7 @@ std::string KeyStream::takeRest() {
     const std::string_view bytes = pending_.bytes();
     const DecodedKey key = decodeKey(bytes, false);
     if (!key.complete) {
-      if (!answersOwed_ || !mayBeAnswer(bytes)) rest.append(bytes);
+      if (!answersPending_ || !mayBeAnswer(bytes)) rest.append(bytes);
       break;
     }
     const std::string keyBytes(bytes.substr(0, key.length));

@@ -65,10 +65,10 @@ class PendingKeys {
   std::size_t start_ = 0;
 };
 
-// The keys in what a terminal sends while the program waits for them. Answers that the
-// terminal still owes to the cursor question (its answers came after the question stopped
-// waiting) are taken out as they come, whole or in pieces, and so is a sequence too long to be
-// anything. The answers are owed until the attributes answer, the last, has come.
+// The keys in what a terminal sends while the program waits for them. Late answers to the
+// cursor question (ones that came after the question stopped waiting) are taken out as they
+// come, whole or in pieces, and so is a sequence too long to be anything. The answers are
+// pending until the attributes answer, the last, has come.
 class KeyStream {
  public:
   void append(std::string_view bytes) { pending_.append(bytes); }
@@ -76,25 +76,25 @@ class KeyStream {
   // Bytes wait to become a key, or to be dropped.
   bool waiting() const { return !pending_.empty() || dropping_; }
   // How long the bytes so far wait for more before they end with what is there: longer for
-  // what may be an answer still owed.
+  // what may be a pending answer.
   int waitMs() const;
   // The next key, once its bytes are there; `quiet`: no byte came for waitMs() after the last.
   std::optional<char> takeKey(bool quiet);
-  void expectLateAnswers() { answersOwed_ = true; }
-  bool answersOwed() const { return answersOwed_; }
-  // Every byte not yet taken goes; the answers owed stay owed.
+  void expectLateAnswers() { answersPending_ = true; }
+  bool answersPending() const { return answersPending_; }
+  // Every byte not yet taken goes; pending answers stay pending.
   void clear();
-  // What is left at the end, for whatever reads the terminal next: the answers owed taken out,
+  // What is left at the end, for whatever reads the terminal next: pending answers taken out,
   // and so is the start of one that has not come whole.
   std::string takeRest();
 
  private:
   void dropTooLong();
-  // Whether a sequence of this form is an answer owed, which answers nothing.
+  // Whether a sequence of this form is a pending answer, which answers nothing.
   bool takenOut(SequenceForm form);
 
   PendingKeys pending_;
-  bool answersOwed_ = false;
+  bool answersPending_ = false;
   bool dropping_ = false;  // inside a sequence too long to read
 };
 

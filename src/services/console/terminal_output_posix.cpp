@@ -57,9 +57,9 @@ void appendScrollingRegion(std::string& out, int top, int bottom) {
   out += 'r';
 }
 
-std::size_t putGiveBack(char* out, int row, int column) {
+std::size_t putRestoreSequence(char* out, int row, int column) {
   static_assert(WHOLE_SCREEN_SCROLLS.size() + CURSOR_TO_LIMIT + USUAL_MODES.size() <=
-                GIVE_BACK_LIMIT);
+                RESTORE_SEQUENCE_LIMIT);
   std::size_t length = put(out, WHOLE_SCREEN_SCROLLS);
   if (row > 0) length += putCursorTo(out + length, row, column);
   return length + put(out + length, USUAL_MODES);

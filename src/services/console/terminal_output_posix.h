@@ -25,14 +25,14 @@ inline constexpr std::string_view INDEX =
 inline constexpr std::string_view ASK_CURSOR_POSITION = "\x1B[6n\x1B[c";
 inline constexpr std::string_view BELL = "\a";
 
-// The most that putGiveBack writes.
-inline constexpr std::size_t GIVE_BACK_LIMIT = 64;
+// The most that putRestoreSequence writes.
+inline constexpr std::size_t RESTORE_SEQUENCE_LIMIT = 64;
 
 // Everything back to a terminal's usual state, the cursor put at the row and column given
 // (none where the row is 0): the whole screen scrolls again, lines wrap again, colours are the
-// terminal's own and the cursor shows. Written into `out`, which holds GIVE_BACK_LIMIT bytes,
-// with nothing allocated, so that a signal handler may call it; gives the length.
-std::size_t putGiveBack(char* out, int row, int column);
+// terminal's own and the cursor shows. Written into `out`, which holds RESTORE_SEQUENCE_LIMIT
+// bytes, with nothing allocated, so that a signal handler may call it; gives the length.
+std::size_t putRestoreSequence(char* out, int row, int column);
 
 void appendCursorTo(std::string& out, int row, int column);
 // Rows top to bottom become the scrolling region. That homes the cursor: the caller places it

@@ -22,7 +22,7 @@ class ProgramFrame {
         console_(platform.console, platform.screen),
         channels_(platform.channel, dosMajor) {}
 
-  int run(ProgramSession& session);
+  int run(void (*runPatchSession)(const SessionServices&));
 
  private:
   int endProgram() { return finishProgram(EXIT_NORMAL, false); }
@@ -40,8 +40,8 @@ class ProgramFrame {
   Trapping trapping_;
 };
 
-int ProgramFrame::run(ProgramSession& session) {
-  platform_.frame.installBreakHandler();
+int ProgramFrame::run(void (*runPatchSession)(const SessionServices&)) {
+  platform_.frame.installHandlers();
   RunError error;
   if (!trapRunError(
           [this] {
@@ -57,8 +57,7 @@ int ProgramFrame::run(ProgramSession& session) {
   const bool returned = trapRunError(
       [&] {
         const Text commandTail = platform_.frame.commandTail();
-        SessionServices services{console_, channels_, commandTail, location_, trapping_};
-        session.runSession(services);
+        runPatchSession(SessionServices{console_, channels_, commandTail, location_, trapping_});
       },
       error);
   if (!returned) return reportRunError(error);
@@ -88,7 +87,7 @@ int ProgramFrame::finishProgram(int status, bool afterOrdinaryReport) {
     waitForExitKey();
   }
   console_.restoreConsole();
-  platform_.frame.restoreBreakHandler();
+  platform_.frame.restoreHandlers();
   return status;
 }
 
@@ -101,9 +100,10 @@ void ProgramFrame::writeReport(const RunError& error) {
 void ProgramFrame::waitForExitKey() {
   writeLineEnd();
   writeText(lookupMessage(HIT_ANY_KEY));
-  // A fixed busy wait: no clock is read, so its length is the machine's.
+  // A fixed busy wait: no clock is read, so its length is the machine's. Each step does
+  // nothing, but the compiler may not leave it out.
   for (int pass = 0; pass < EXIT_KEY_PASSES; ++pass) {
-    for (int step = 0; step < EXIT_KEY_STEPS; ++step) platform_.frame.emptyStep();
+    for (int step = 0; step < EXIT_KEY_STEPS; ++step) asm volatile("" ::: "memory");
   }
   // Keys typed before the prompt do not answer it, and nothing of the key that does is left. A
   // keyboard that has gone gives no key: the end goes on without one.
@@ -113,34 +113,23 @@ void ProgramFrame::waitForExitKey() {
   writeLineEnd();
 }
 
-// The frame's bytes go out one by one, as they are, through the direct console output. On a
-// screen that it does not reach they go where the console's cursor stands and move it; on one
-// that it does, the console follows where it left the cursor.
-void ProgramFrame::writeText(std::string_view text) {
-  const bool onScreen = console_.state().outputRoute == OutputRoute::ScreenOutput;
-  if (onScreen && !platform_.frame.directOutputShowsOnScreen()) {
-    console_.showReportText(text);
-    return;
-  }
-  for (char byte : text) platform_.frame.directOutput(byte);
-  if (onScreen) console_.followDirectOutput();
-}
+void ProgramFrame::writeText(std::string_view text) { console_.writeDirect(text); }
 
 void ProgramFrame::writeLineEnd() { writeText("\r\n"); }
 
 }  // namespace
 
-int startProgram(const Platform& platform, ProgramSession& session) {
+int startProgram(const Platform& platform, void (*runPatchSession)(const SessionServices&)) {
   const DosVersion version = platform.frame.dosVersion();
   if (version.major < 2) return EXIT_NORMAL;  // DOS 1: back at once, writing nothing
   if ((version.major << 8 | version.minor) < 0x020A) {
     for (MessageCode code : {REFUSAL_LEAD_IN, REFUSAL_DOS_VERSION}) {
-      for (char byte : lookupMessage(code)) platform.frame.directOutput(byte);
+      for (char byte : lookupMessage(code)) platform.console.writeDirect(byte);
     }
     return EXIT_AFTER_REPORT;
   }
   ProgramFrame frame(platform, version.major);
-  return frame.run(session);
+  return frame.run(runPatchSession);
 }
 
 }  // namespace korvalix

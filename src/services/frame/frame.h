@@ -4,7 +4,7 @@
 #include "services/console/console_host.h"
 #include "services/console/screen_host.h"
 #include "services/frame/frame_host.h"
-#include "services/frame/program_session.h"
+#include "services/frame/session_services.h"
 
 namespace korvalix {
 
@@ -19,8 +19,9 @@ struct Platform {
 inline constexpr int EXIT_NORMAL = 0;
 inline constexpr int EXIT_AFTER_REPORT = 255;
 
-// Prepares the platform, runs the session it is handed and ends the program: the normal end, or
-// the report of a run-time error that the session did not trap. Gives the exit status.
-int startProgram(const Platform& platform, ProgramSession& session);
+// Prepares the platform, runs the patch session it is handed and ends the program: the normal
+// end when the session returns, or the report of a run-time error that the session did not
+// trap. Gives the exit status.
+int startProgram(const Platform& platform, void (*runPatchSession)(const SessionServices&));
 
 }  // namespace korvalix

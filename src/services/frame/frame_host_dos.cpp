@@ -1,6 +1,5 @@
 #include "services/frame/frame_host_dos.h"
 
-#include "dos/abandon_dos.h"
 #include "dos/cxx_runtime_dos.h"
 #include "services/frame/messages.h"
 #include "services/run_error.h"
@@ -30,9 +29,33 @@ constexpr std::uint16_t SEGMENT_PARAGRAPHS = 0x1000;  // 64 KB
 constexpr std::uint16_t MEMORY_END = 0x0002;          // in the prefix: the block's end segment
 constexpr std::uint16_t DOS_ARENA_DAMAGED = 7;
 constexpr std::uint16_t DOS_NOT_ENOUGH_MEMORY = 8;
+// The ordinary errors of a fault in the program's own code.
+constexpr MessageCode OVERFLOW_ERROR = 6;
+constexpr MessageCode DIVISION_BY_ZERO = 11;
 
 // The frame host of the run, for an end that nothing can take.
 DosFrameHost* runningFrame = nullptr;
+
+// The runtime's failures as the services' errors. No room for a block is out of string space;
+// a broken heap or library ends as the fatal "Far heap corrupt", with no key prompt; a fault,
+// which no operation of the program triggers, as an ordinary error.
+[[noreturn]] void raiseRuntimeFailure(dos::RuntimeFailure failure) {
+  switch (failure) {
+    case dos::RuntimeFailure::NoMemory:
+      raiseRunError(OUT_OF_STRING_SPACE);
+    case dos::RuntimeFailure::DivideError:
+      raiseRunError(DIVISION_BY_ZERO);
+    case dos::RuntimeFailure::Overflow:
+      raiseRunError(OVERFLOW_ERROR);
+    case dos::RuntimeFailure::Corrupt:
+      break;
+  }
+  raiseRunError(FAR_HEAP_CORRUPT);
+}
+
+void restoreRunningFrame() {
+  if (runningFrame != nullptr) runningFrame->restoreHandlers();
+}
 
 std::uintptr_t linkerValue(const char* symbol) { return reinterpret_cast<std::uintptr_t>(symbol); }
 
@@ -54,6 +77,11 @@ std::uint16_t resizeBlock(std::uint16_t paragraphs, std::uint16_t& largest) {
 }
 
 }  // namespace
+
+DosFrameHost::DosFrameHost(std::uint32_t stackTop) : stackTop_(stackTop) {
+  runningFrame = this;
+  dos::setRuntimeHooks({raiseRuntimeFailure, restoreRunningFrame});
+}
 
 DosVersion DosFrameHost::dosVersion() {
   dos::Registers registers;
@@ -96,8 +124,7 @@ void DosFrameHost::prepareMemory() {
   dos::programHeap().reset(dosHeapStart, heapEnd - heapStart);
 }
 
-void DosFrameHost::installBreakHandler() {
-  runningFrame = this;
+void DosFrameHost::installHandlers() {
   dos::setInterruptVector(BREAK_VECTOR, dos::ownHandler(dosBreakHandler));
   savedDivide_ = dos::interruptVector(DIVIDE_VECTOR);
   savedOverflow_ = dos::interruptVector(OVERFLOW_VECTOR);
@@ -116,7 +143,7 @@ void DosFrameHost::installBreakHandler() {
   installed_ = true;
 }
 
-void DosFrameHost::restoreBreakHandler() {
+void DosFrameHost::restoreHandlers() {
   if (!installed_) return;
   dos::Registers checking;
   checking.ax = 0x3301;
@@ -126,16 +153,6 @@ void DosFrameHost::restoreBreakHandler() {
   dos::setInterruptVector(OVERFLOW_VECTOR, savedOverflow_);
   dos::setInterruptVector(CRITICAL_VECTOR, savedCritical_);
   installed_ = false;
-}
-
-// Function 06h takes DL = FFh for input, not output: that byte, which no text of the frame
-// holds, is not written.
-void DosFrameHost::directOutput(char byte) {
-  if (static_cast<std::uint8_t>(byte) == 0xFF) return;
-  dos::Registers registers;
-  registers.ax = 0x0600;
-  registers.dx = static_cast<std::uint8_t>(byte);
-  if (dos::callDos(registers).critical) dos::settleDos();
 }
 
 void DosFrameHost::endProcess(int status) {
@@ -149,22 +166,4 @@ void DosFrameHost::endProcess(int status) {
   __builtin_unreachable();
 }
 
-namespace dos {
-
-void abandonProgram() {
-  if (runningFrame != nullptr) runningFrame->restoreBreakHandler();
-  Registers registers;
-  registers.ax = 0x4CFF;
-  callDos(registers);
-  __builtin_unreachable();
-}
-
-}  // namespace dos
-
 }  // namespace korvalix
-
-// A divide error or an overflow in the program's own code, which no operation of it triggers:
-// it ends as an ordinary run-time error.
-extern "C" [[noreturn]] void dosRaiseFault(std::uint32_t number) {
-  korvalix::raiseRunError(static_cast<korvalix::MessageCode>(number));
-}

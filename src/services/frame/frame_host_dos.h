@@ -8,12 +8,13 @@
 namespace korvalix {
 
 // The program's frame on DOS: the version, the program's memory and its heap, the break and
-// critical-error handlers and the other vectors, break checking, direct console output, the
-// command tail from the program segment prefix, and the end by function 4Ch.
-class DosFrameHost : public FrameHost {
+// critical-error handlers and the other vectors, break checking, the command tail from the
+// program segment prefix, and the end by function 4Ch.
+class DosFrameHost final : public FrameHost {
  public:
-  // The stack's top, where DOS started it.
-  explicit DosFrameHost(std::uint32_t stackTop) : stackTop_(stackTop) {}
+  // The stack's top, where DOS started it. The runtime's failures become the services' errors
+  // from now on, and an end that nothing can take puts back what installHandlers changed.
+  explicit DosFrameHost(std::uint32_t stackTop);
 
   DosVersion dosVersion() override;
   Text commandTail() override;
@@ -22,12 +23,8 @@ class DosFrameHost : public FrameHost {
   void prepareMemory() override;
   // Vector 23h to a handler that returns at once (DOS puts it back itself at the end); vectors
   // 00h, 04h and 24h saved and set; DOS's extended break checking saved and switched off.
-  void installBreakHandler() override;
-  void restoreBreakHandler() override;
-  void directOutput(char byte) override;
-  // Function 06h writes through DOS's console driver, which hooks and drivers may watch.
-  bool directOutputShowsOnScreen() override { return true; }
-  void emptyStep() override { asm volatile("" ::: "memory"); }
+  void installHandlers() override;
+  void restoreHandlers() override;
   // The code segment that the program, the session with it, was loaded at.
   std::uint16_t sessionSegment() override { return dos::codeSegment(); }
 

@@ -6,14 +6,9 @@
 #include <cerrno>
 
 #include "services/descriptor_posix.h"
-#include "services/standard_output.h"
 
 namespace korvalix {
 
-// Counts as DOS 3.0 or later: every open the channel makes is possible.
-DosVersion PosixFrameHost::dosVersion() { return {5, 0}; }
-
-// Each argument in order, a blank before each.
 Text PosixFrameHost::commandTail() {
   Text tail;
   for (int i = 1; i < argc_; ++i) {
@@ -23,9 +18,7 @@ Text PosixFrameHost::commandTail() {
   return tail;
 }
 
-// Ctrl-C never ends the run; a closed pipe on standard output loses the output without a word;
-// a write past the file-size limit is a short write (a full disk), not the end of the program.
-void PosixFrameHost::installBreakHandler() {
+void PosixFrameHost::installHandlers() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -35,17 +28,13 @@ void PosixFrameHost::installBreakHandler() {
   installed_ = true;
 }
 
-void PosixFrameHost::restoreBreakHandler() {
+void PosixFrameHost::restoreHandlers() {
   if (!installed_) return;
   sigaction(SIGINT, &savedInterrupt_, nullptr);
   sigaction(SIGPIPE, &savedPipe_, nullptr);
   sigaction(SIGXFSZ, &savedFileSize_, nullptr);
   installed_ = false;
 }
-
-void PosixFrameHost::directOutput(char byte) { writeStandardOutput(byte); }
-
-void PosixFrameHost::emptyStep() { asm volatile("" ::: "memory"); }
 
 namespace {
 

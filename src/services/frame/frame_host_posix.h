@@ -10,12 +10,12 @@ class PosixFrameHost : public FrameHost {
  public:
   PosixFrameHost(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
-  DosVersion dosVersion() override;
+  // Each argument in order, a blank before each.
   Text commandTail() override;
-  void installBreakHandler() override;
-  void restoreBreakHandler() override;
-  void directOutput(char byte) override;
-  void emptyStep() override;
+  // Ctrl-C never ends the run; a closed pipe on standard output loses the output without a
+  // word; a write past the file-size limit is a short write (a full disk), not the end.
+  void installHandlers() override;
+  void restoreHandlers() override;
 
  private:
   int argc_;

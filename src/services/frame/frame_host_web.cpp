@@ -20,16 +20,11 @@ constexpr char NO_SUCH_CHARACTER = '?';
 
 }  // namespace
 
-// Counts as DOS 3.0 or later: every open the channel makes is possible.
-DosVersion WebFrameHost::dosVersion() { return {5, 0}; }
-
 Text WebFrameHost::commandTail() {
   const int length = pageCommandTail(nullptr, 0);
   std::u32string field(static_cast<std::size_t>(length), U'\0');
   pageCommandTail(field.data(), length);
   return pcTextOf(field, NO_SUCH_CHARACTER);
 }
-
-void WebFrameHost::emptyStep() { asm volatile("" ::: "memory"); }
 
 }  // namespace korvalix

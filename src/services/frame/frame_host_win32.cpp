@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "services/standard_output.h"
 #include "services/wide_text_win32.h"
 
 namespace korvalix {
@@ -14,13 +13,13 @@ namespace korvalix {
 namespace {
 
 // What puts the console back when the window closes; set before the handler is installed.
-void (*consoleGiveBack)() = nullptr;
+void (*consoleRestore)() = nullptr;
 
 // Ctrl-C and Ctrl-Break never end the run. A close, log-off or shut-down ends it: the console
 // is put back first, then the system's handler ends the program.
 BOOL WINAPI onConsoleControl(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
-  if (consoleGiveBack != nullptr) consoleGiveBack();
+  if (consoleRestore != nullptr) consoleRestore();
   return FALSE;
 }
 
@@ -30,9 +29,6 @@ bool isConsoleInput(HANDLE handle) {
 }
 
 }  // namespace
-
-// Counts as DOS 3.0 or later: every open the channel makes is possible.
-DosVersion WindowsFrameHost::dosVersion() { return {5, 0}; }
 
 Text commandTailOf(std::wstring_view commandLine) {
   const std::wstring line(commandLine);
@@ -50,20 +46,16 @@ Text commandTailOf(std::wstring_view commandLine) {
 
 Text WindowsFrameHost::commandTail() { return commandTailOf(::GetCommandLineW()); }
 
-void WindowsFrameHost::installBreakHandler() {
-  consoleGiveBack = giveBackOnClose_;
+void WindowsFrameHost::installHandlers() {
+  consoleRestore = restoreOnClose_;
   installed_ = ::SetConsoleCtrlHandler(onConsoleControl, TRUE) != 0;
 }
 
-void WindowsFrameHost::restoreBreakHandler() {
+void WindowsFrameHost::restoreHandlers() {
   if (!installed_) return;
   ::SetConsoleCtrlHandler(onConsoleControl, FALSE);
   installed_ = false;
 }
-
-void WindowsFrameHost::directOutput(char byte) { writeStandardOutput(byte); }
-
-void WindowsFrameHost::emptyStep() { asm volatile("" ::: "memory"); }
 
 bool runsInAConsoleOfItsOwn() {
   DWORD processes[2] = {};

@@ -8,21 +8,20 @@ namespace korvalix {
 
 class WindowsFrameHost : public FrameHost {
  public:
-  // giveBackOnClose puts the console back when the window is closed, before the program ends.
-  WindowsFrameHost(bool consoleClosesAtEnd, void (*giveBackOnClose)())
-      : consoleClosesAtEnd_(consoleClosesAtEnd), giveBackOnClose_(giveBackOnClose) {}
+  // restoreOnClose puts the console back when the window is closed, before the program ends.
+  WindowsFrameHost(bool consoleClosesAtEnd, void (*restoreOnClose)())
+      : consoleClosesAtEnd_(consoleClosesAtEnd), restoreOnClose_(restoreOnClose) {}
 
-  DosVersion dosVersion() override;
   Text commandTail() override;
-  void installBreakHandler() override;
-  void restoreBreakHandler() override;
-  void directOutput(char byte) override;
-  void emptyStep() override;
+  // Ctrl-C and Ctrl-Break never end the run; a close, log-off or shut-down of the console puts
+  // the console back before the system ends the program.
+  void installHandlers() override;
+  void restoreHandlers() override;
   bool consoleClosesAtEnd() override { return consoleClosesAtEnd_; }
 
  private:
   bool consoleClosesAtEnd_;
-  void (*giveBackOnClose_)();
+  void (*restoreOnClose_)();
   bool installed_ = false;
 };
 

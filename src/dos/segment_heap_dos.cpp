@@ -1,4 +1,4 @@
-#include "dos/segment_heap.h"
+#include "dos/segment_heap_dos.h"
 
 namespace korvalix::dos {
 

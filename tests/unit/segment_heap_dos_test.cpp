@@ -1,5 +1,5 @@
 // The DOS program's heap, on a buffer of this machine.
-#include "dos/segment_heap.h"
+#include "dos/segment_heap_dos.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 // The keys that the program reads: the page's key events, as the browser names them, and the
 // page's on-screen keys, which go the same way, kept in the order typed from the moment the
-// program takes the keyboard until it gives it back. The program makes the PC's keys of them
+// program takes the keyboard until it releases it. The program makes the PC's keys of them
 // (and passes over those that the PC has none for). It sends 'change' whenever the program
 // starts or stops waiting for a key.
 class ProgramKeys extends EventTarget {
@@ -25,7 +25,7 @@ class ProgramKeys extends EventTarget {
     this.taken = true;
   }
 
-  giveBack() {
+  release() {
     this.taken = false;
     this.queue = [];
     this.anyKeyWanted = false;

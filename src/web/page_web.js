@@ -179,7 +179,7 @@
       body.dataset.exitStatus = exitStatus;
       show('ended', `The program ended with exit status ${exitStatus}.`);
     } catch (error) {
-      keyboard.giveBack();
+      keyboard.release();
       tell('failure', 'Stopped.', 'The page could not go on with the program: reload it and ' +
            'drop the file again.');
       show('failed', `The program stopped unexpectedly (${error.message || error}).`);

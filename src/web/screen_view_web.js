@@ -53,8 +53,8 @@ class ScreenView {
     this.drawCursor();
   }
 
-  // What the screen host takes stock of at the start.
-  stock() {
+  // The screen as the program finds it at the start.
+  state() {
     return [this.columns, this.rows, this.cursorRow, this.cursorColumn, this.startLine,
             this.endLine];
   }

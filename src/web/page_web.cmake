@@ -6,14 +6,14 @@ set(KORVALIX_PAGE_IMPORTS
   ${CMAKE_CURRENT_SOURCE_DIR}/services/frame/frame_host_web.js
 )
 set(KORVALIX_PAGE_SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/korvalix.html.in
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/screen_lines.js
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/screen_view.js
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/keyboard.js
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/key_bar.js
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/folder.js
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/outcome.js
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/page.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/korvalix_web.html.in
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/screen_lines_web.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/screen_view_web.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/keyboard_web.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/key_bar_web.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/folder_web.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/outcome_web.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/page_web.js
 )
 
 set_target_properties(korvalix PROPERTIES SUFFIX .js LINK_DEPENDS "${KORVALIX_PAGE_IMPORTS}")
@@ -46,7 +46,7 @@ endif()
 set(KORVALIX_PAGE ${CMAKE_BINARY_DIR}/korvalix.html CACHE INTERNAL "The page that the build makes")
 add_custom_command(
   OUTPUT ${KORVALIX_PAGE}
-  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/korvalix.html.in
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/korvalix_web.html.in
           -DPROGRAM=$<TARGET_FILE:korvalix> -DOUTPUT=${KORVALIX_PAGE}
           -P ${PROJECT_SOURCE_DIR}/cmake/inline_page.cmake
   DEPENDS korvalix ${KORVALIX_PAGE_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/inline_page.cmake
