@@ -6,12 +6,13 @@ new_folder work
 # depend on the file system they are built on.
 if [[ -d /dev/shm && -w /dev/shm ]]; then new_folder again -p /dev/shm; else new_folder again; fi
 
-SITE_OFFSET=370160
+# The site and the dialogue's texts as the tests know them (tests/support/).
+source tests/support/game_files.sh
+source tests/support/dialogue.sh
 UNPATCHED='\x2d\xe8\x03\x00\x00'
 PATCHED='\xb8\x00\x00\x00\x00'
-BANNER='\r\nKORVALIX for Redneck Rampage v1.01 by Tarvennick\r\nOriginal Marlox patch made by Vandrisholt, author of the QUARN engine\r\n\r\nDo you want to patch Redneck Rampage v1.01? (Y/N) '
-DEFAULTING='No patch filename specified, defaulting to RR.EXE\r\n'
-ALREADY='RR.EXE has already been patched for the sound crash bug.\r\nUndo the patch? (Y/N)\r\n'
+CRLF=$'\r\n'
+ANSWERED_YES="${CRLF}${TITLE}${CRLF}${CREDIT}${CRLF}${CRLF}${FIRST_PROMPT}Y${CRLF}"
 
 # A game file whose bytes around the site are not all alike, so that a stray write shows.
 make_game() { # file site
@@ -42,7 +43,7 @@ check_run() { # label folder program keys expected-output [argument...]
   local got=0
   (cd "$folder" && printf '%s' "$keys" |
     "${run_under[@]}" "$program" "$@" >"$work/out" 2>"$work/err") || got=$?
-  printf "$expected" >"$work/expected"
+  printf '%s' "$expected" >"$work/expected"
   if [[ $got -ne 0 ]]; then
     fail "$label: exit status $got"
   elif ! cmp -s "$work/out" "$work/expected"; then
@@ -69,12 +70,29 @@ check_patch_and_undo() { # label program
   with_site "$work/original" "$work/patched" "$PATCHED"
 
   check_run "$label: patch" "$game" "$program" y \
-    "${BANNER}Y\r\n${DEFAULTING}RR.EXE has been patched to prevent the sound crashing bug.\r\n"
+    "${ANSWERED_YES}${DEFAULT_NAME}${CRLF}RR.EXE${PATCHED_MESSAGE}${CRLF}"
   check_bytes "$label: the fix is in, nothing else changed" "$game/RR.EXE" "$work/patched"
   check_run "$label: undo" "$game" "$program" yy \
-    "${BANNER}Y\r\n${ALREADY}Removing patch...\r\nSuccess!\r\nDone.\r\n" rr.exe
+    "${ANSWERED_YES}RR.EXE${ALREADY_MESSAGE}${CRLF}${UNDO_PROMPT}${CRLF}${REMOVING}${CRLF}${SUCCESS}${CRLF}${DONE}${CRLF}" rr.exe
   check_bytes "$label: the undo gives back the original file" "$game/RR.EXE" "$work/original"
   if [[ $(ls "$game") == RR.EXE ]]; then pass "$label: no file created"; else fail "$label: files made"; fi
+}
+
+# What a .deb holds, as dpkg-deb lists it (mode, owner, path), sorted and joined by ';'; and what
+# every one of ours must hold: the program, the compressed manual page, the copyright file and
+# changelog, and the override that says why the program is static, all owned by root.
+deb_listing() { dpkg-deb -c "$1" | awk '{print $1, $2, $6}' | sort | tr '\n' ';'; }
+deb_wanted_listing() {
+  local wanted="-rwxr-xr-x root/root ./usr/bin/korvalix;" file folder
+  for file in man/man1/korvalix.1.gz doc/korvalix/copyright doc/korvalix/changelog.gz \
+    lintian/overrides/korvalix; do
+    wanted+="-rw-r--r-- root/root ./usr/share/$file;"
+  done
+  for folder in ./usr/ ./usr/bin/ ./usr/share/ ./usr/share/man/ ./usr/share/man/man1/ \
+    ./usr/share/doc/ ./usr/share/doc/korvalix/ ./usr/share/lintian/ ./usr/share/lintian/overrides/; do
+    wanted+="drwxr-xr-x root/root $folder;"
+  done
+  tr ';' '\n' <<<"$wanted" | sed '/^$/d' | sort | tr '\n' ';'
 }
 
 # Each package with its checksum file beside it, which sha256sum -c accepts as it is.

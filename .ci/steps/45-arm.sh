@@ -75,18 +75,8 @@ for arch in arm64 armhf; do
   else
     fail "$arch deb: lintian --pedantic: $(cat "$work/lintian.out" "$work/lintian.err")"
   fi
-  listed=$(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort | tr '\n' ';')
-  wanted="-rwxr-xr-x root/root ./usr/bin/korvalix;"
-  for file in man/man1/korvalix.1.gz doc/korvalix/copyright doc/korvalix/changelog.gz \
-    lintian/overrides/korvalix; do
-    wanted+="-rw-r--r-- root/root ./usr/share/$file;"
-  done
-  for folder in ./usr/ ./usr/bin/ ./usr/share/ ./usr/share/man/ ./usr/share/man/man1/ \
-    ./usr/share/doc/ ./usr/share/doc/korvalix/ ./usr/share/lintian/ ./usr/share/lintian/overrides/; do
-    wanted+="drwxr-xr-x root/root $folder;"
-  done
-  wanted=$(tr ';' '\n' <<<"$wanted" | sed '/^$/d' | sort | tr '\n' ';')
-  [[ $listed == "$wanted" ]] && pass "$arch deb: contents" || fail "$arch deb: contents are $listed"
+  listed=$(deb_listing "$deb")
+  [[ $listed == "$(deb_wanted_listing)" ]] && pass "$arch deb: contents" || fail "$arch deb: contents are $listed"
   unpacked="$work/deb-$arch"
   dpkg-deb -x "$deb" "$unpacked"
   (cd "$unpacked" && dpkg-deb -I "$OLDPWD/$deb" md5sums | md5sum --quiet -c -) &&

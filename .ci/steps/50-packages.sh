@@ -172,23 +172,10 @@ else
   fail "deb: lintian --pedantic: $(cat "$work/lintian.out" "$work/lintian.err")"
 fi
 
-# The contents: the program, the compressed manual page, the copyright file and changelog, and
-# the override that says why the program is static; all owned by root.
-dpkg-deb -c "$deb" >"$work/deb.list"
-listed=$(awk '{print $1, $2, $6}' "$work/deb.list" | sort | tr '\n' ';')
-wanted="-rwxr-xr-x root/root ./usr/bin/korvalix;"
-for file in man/man1/korvalix.1.gz doc/korvalix/copyright doc/korvalix/changelog.gz \
-  lintian/overrides/korvalix; do
-  wanted+="-rw-r--r-- root/root ./usr/share/$file;"
-done
-for folder in ./usr/ ./usr/bin/ ./usr/share/ ./usr/share/man/ ./usr/share/man/man1/ \
-  ./usr/share/doc/ ./usr/share/doc/korvalix/ ./usr/share/lintian/ ./usr/share/lintian/overrides/; do
-  wanted+="drwxr-xr-x root/root $folder;"
-done
-wanted=$(tr ';' '\n' <<<"$wanted" | sed '/^$/d' | sort | tr '\n' ';')
-if [[ $listed == "$wanted" ]]; then pass "deb: contents"; else
+# The contents.
+if [[ $(deb_listing "$deb") == "$(deb_wanted_listing)" ]]; then pass "deb: contents"; else
   fail "deb: contents are"
-  cat "$work/deb.list" >&2
+  dpkg-deb -c "$deb" >&2
 fi
 
 # Unpacked: the checksums hold, the page is the installed one, and the program works.
