@@ -35,8 +35,11 @@ grep -q "Version ${version}\." "$work/README.TXT" || fail "dos zip: the read-me 
 mkdir -p "$work/tidy"
 sed 's/-mpreferred-stack-boundary=2/-mstack-alignment=4/g' "$build/compile_commands.json" \
   >"$work/tidy/compile_commands.json"
+# The kernel's asm/ headers, which the C library's errno.h reaches: where g++-multilib is not
+# installed, nothing links /usr/include/asm to the machine's own, so clang is told where they are.
+asm_headers="-idirafter/usr/include/$(gcc -print-multiarch)"
 if ! find src -name '*_dos.cpp' -o -path 'src/dos/*.cpp' | tr '\n' '\0' |
-    xargs -0 -P "$(nproc)" -n 1 clang-tidy --quiet -p "$work/tidy"; then
+    xargs -0 -P "$(nproc)" -n 1 clang-tidy --quiet -p "$work/tidy" --extra-arg="$asm_headers"; then
   fail "clang-tidy on the DOS files"
 fi
 
