@@ -1,10 +1,11 @@
 # WATCH.COM: stays resident and notes, in its own memory, the DOS and BIOS calls that a test
 # looks at: each call of function 06h that writes (DL not FFh) as 06h and DL; each open (3Dh)
 # and create (3Ch) as the function's number and the name at DS:DX, its NUL included (at most 255
-# bytes of it); each setting of a device's information (function 44h, AL = 01h) as 44h and DX,
-# low byte first; and the keyboard functions (interrupt 16h) as 16h and AH, where AH is not the
-# function noted last, so that a loop that polls the keyboard is noted once. The calls go on to
-# DOS and the BIOS unchanged. Notes that do not fit are dropped.
+# bytes of it); each call of function 30h (version) as 30h and AL; each setting of a device's
+# information (function 44h, AL = 01h) as 44h and DX, low byte first; and the keyboard functions
+# (interrupt 16h) as 16h and AH, where AH is not the function noted last, so that a loop that
+# polls the keyboard is noted once. The calls go on to DOS and the BIOS unchanged. Notes that do
+# not fit are dropped.
 # For DUMP.COM: the word at 0040:00F6 holds WATCH.COM's segment; there, at offset 103h, stand
 # "WATCH", the notes' length (a word) and the notes.
 
@@ -51,6 +52,15 @@ dosHook:
         je      .Lname
         cmpw    $0x4401, %ax
         je      .Ldevice
+        cmpb    $0x30, %ah
+        je      .Lversion
+        jmp     .Ldone
+.Lversion:
+        movb    %al, %cl
+        movb    $0x30, %al
+        call    note
+        movb    %cl, %al
+        call    note
         jmp     .Ldone
 .Ldevice:
         movb    $0x44, %al

@@ -254,7 +254,7 @@ std::vector<WatchNote> watchNotes(const std::string& watched) {
   for (std::size_t at = 0; at < watched.size();) {
     const char kind = watched[at++];
     std::size_t length = 0;
-    if (kind == '\x06' || kind == '\x16') {
+    if (kind == '\x06' || kind == '\x16' || kind == '\x30') {
       length = 1;
     } else if (kind == '\x44') {
       length = 2;
@@ -293,6 +293,14 @@ std::vector<std::uint16_t> Screen::deviceSettings() const {
     settings.push_back(static_cast<std::uint16_t>(byte(0) | byte(1) << 8));
   }
   return settings;
+}
+
+std::string Screen::versionQueries() const {
+  std::string queries;
+  for (const WatchNote& note : watchNotes(watched)) {
+    if (note.kind == '\x30') queries += note.body;
+  }
+  return queries;
 }
 
 std::string Screen::keyboardFunctions() const {

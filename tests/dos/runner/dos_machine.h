@@ -108,10 +108,12 @@ struct Screen {
 
   // From WATCH.COM's notes, in order: the bytes written by function 06h; the names handed to
   // the opens and creates (3Dh, 3Ch); the device information given to function 44h, AL = 01h;
-  // and the keyboard functions asked for (interrupt 16h, AH), each where it follows another.
+  // AL of each call of function 30h; and the keyboard functions asked for (interrupt 16h, AH),
+  // each where it follows another.
   std::string directOutput() const;
   std::vector<std::string> namesOpened() const;
   std::vector<std::uint16_t> deviceSettings() const;
+  std::string versionQueries() const;
   std::string keyboardFunctions() const;
 
   // A row's characters with the blanks at its end taken off.

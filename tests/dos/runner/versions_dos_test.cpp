@@ -44,6 +44,19 @@ TEST(DosVersions, DecideHowFarTheProgramGoes) {
   }
 }
 
+// The version is asked with AL = 00h, as DOS 5 and later read it, whatever AL held when DOS
+// started the program (in DOSBox not 00h). WATCH.COM notes each
+// call: the program's, then DUMP.COM's.
+TEST(DosVersions, AreAskedWithAlZero) {
+  DosMachine machine;
+  machine.put("RR.EXE", gameFile(400000, UNPATCHED));
+  StreamRun run{"", "n"};
+  run.before = {"C:\\WATCH.COM"};
+  const StreamResult result = runOnStreams(machine, run);
+  EXPECT_EQ(result.output, ANSWERED_NO);
+  EXPECT_EQ(screenAfterRuns(machine).versionQueries(), std::string(3, '\0'));
+}
+
 // The whole version is asked before the memory is looked at: in blocks too small for a run
 // (EATMEM.COM leaves some 43 KB, then 36.5 and 35 KB, too little for the start's own data and
 // stack), DOS 1 still gets nothing and DOS 2.00 the refusal; from 2.10 on the start says "Out of
