@@ -26,10 +26,10 @@ _start:
 .Lwhole_segment:
         andl    $-4, %esp
         movl    %esp, %ebp              # the stack's top
-        # The version is asked before anything else, whatever memory DOS gave: DOS 1 (which
-        # reports 0) gets nothing at all, 2.00 to 2.09 the start-up refusal, which needs no
-        # more than the file's bytes and the few words of stack that function 06h takes. AL = 0
-        # asks for the version DOS reports, not the one it runs as (DOS 5 and later read it).
+        # The whole version test comes before anything else, whatever memory DOS gave: DOS 1
+        # (which reports 0) gets nothing at all, 2.00 to 2.09 the start-up refusal, which needs
+        # no more than the file's bytes and the few words of stack that function 06h takes.
+        # DOS 5 and later read AL (00h: the maker's number in BH).
         movw    $0x3000, %ax
         int     $0x21
         cmpb    $2, %al
@@ -84,7 +84,7 @@ _start:
 .Lout_of_memory:
         .asciz  "Out of memory"
         .byte   0
-.Lrefusal:
+.Lrefusal:                              # the message table's 9AFFh and 9A04h
         .asciz  "\r\nrun-time error R6004\r\n- DOS 2.10 or later required"
         .byte   255
 
