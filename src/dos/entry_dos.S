@@ -84,7 +84,7 @@ _start:
 .Lout_of_memory:
         .asciz  "Out of memory"
         .byte   0
-.Lrefusal:                              # the message table's 9AFFh and 9A04h
+.Lrefusal:                              # REFUSAL_LEAD_IN and REFUSAL_DOS_VERSION
         .asciz  "\r\nrun-time error R6004\r\n- DOS 2.10 or later required"
         .byte   255
 
