@@ -26,13 +26,18 @@ _start:
 .Lwhole_segment:
         andl    $-4, %esp
         movl    %esp, %ebp              # the stack's top
-        # The version is asked before anything else: DOS 1 (which reports 0) gets nothing at
-        # all, whatever memory it gave. Later versions are told apart, and the memory for the
-        # heap checked, by the start itself.
-        movb    $0x30, %ah
+        # The whole version test comes before anything else, whatever memory DOS gave: DOS 1
+        # (which reports 0) gets nothing at all, 2.00 to 2.09 the start-up refusal, which needs
+        # no more than the file's bytes and the few words of stack that function 06h takes.
+        # DOS 5 and later read AL (00h: the maker's number in BH).
+        movw    $0x3000, %ax
         int     $0x21
         cmpb    $2, %al
         jb      .Lend
+        xchgb   %al, %ah                # major and minor as one number, major first
+        cmpw    $0x020A, %ax
+        movw    $.Lrefusal, %si
+        jb      .Lwrite_then_end
         # Too little memory for the zeroed data and the stack that the start runs on: say so and
         # end before anything is written outside what DOS gave.
         cmpl    $dosStartNeeded, %esp
@@ -61,18 +66,27 @@ _start:
 
 .Lno_memory:
         movw    $.Lout_of_memory, %si
-.Lnext_byte:
+# The text at SI, up to its NUL, then the end with the status in the byte after the NUL.
+.Lwrite_then_end:
         lodsb
         testb   %al, %al
-        jz      .Lend
+        jz      .Lwritten
         movb    %al, %dl
         movb    $0x06, %ah              # direct console output
         int     $0x21
-        jmp     .Lnext_byte
+        jmp     .Lwrite_then_end
+.Lwritten:
+        lodsb
+        movb    $0x4C, %ah
+        int     $0x21
 .Lend:
-        int     $0x20                   # status 0, on every DOS version
+        int     $0x20                   # status 0, on DOS 1 too
 .Lout_of_memory:
         .asciz  "Out of memory"
+        .byte   0
+.Lrefusal:                              # REFUSAL_LEAD_IN and REFUSAL_DOS_VERSION
+        .asciz  "\r\nrun-time error R6004\r\n- DOS 2.10 or later required"
+        .byte   255
 
         .section .text.dosCall21, "ax"
 

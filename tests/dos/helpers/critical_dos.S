@@ -102,25 +102,10 @@ dosHook:
 residentEnd:
 
 install:
-        movw    $0x81, %si
         movw    $settings, %di
         movw    $5, %cx
-.Lblank:
-        lodsb
-        cmpb    $' ', %al
-        je      .Lblank
-        decw    %si
-.Lnext:
-        call    hexDigit
+        call    tailBytes
         jc      .Lbad
-        movb    %al, %bl
-        shlb    $4, %bl
-        call    hexDigit
-        jc      .Lbad
-        orb     %bl, %al
-        movb    %al, (%di)
-        incw    %di
-        loop    .Lnext
         pushw   %ds
         movw    $0x0040, %ax
         movw    %ax, %ds

@@ -16,8 +16,8 @@ constexpr int DOSBOX_TIMEOUT_SECONDS = 120;
 constexpr std::string_view SCREEN_FILE = "SCREEN.DAT";
 constexpr std::size_t SCREEN_HEADER = 36;
 
-const char* const HELPERS[] = {"KORVALIX.COM", "SETUP.COM",  "DUMP.COM", "LATEKEY.COM",
-                               "CRITICAL.COM", "EATMEM.COM", "WATCH.COM"};
+const char* const HELPERS[] = {"KORVALIX.COM", "SETUP.COM",  "DUMP.COM",   "LATEKEY.COM",
+                               "CRITICAL.COM", "EATMEM.COM", "REFUSE.COM", "WATCH.COM"};
 
 std::string hostName(std::string_view dosPath) {
   std::string name(dosPath);
@@ -240,32 +240,75 @@ Screen readScreen(const DosMachine& machine, std::string_view dumpFile) {
   return screen;
 }
 
+namespace {
+
+// One of WATCH.COM's notes: its kind (the DOS function's number, or 16h for a keyboard
+// function) and the bytes that follow it.
+struct WatchNote {
+  char kind;
+  std::string body;
+};
+
+std::vector<WatchNote> watchNotes(const std::string& watched) {
+  std::vector<WatchNote> notes;
+  for (std::size_t at = 0; at < watched.size();) {
+    const char kind = watched[at++];
+    std::size_t length = 0;
+    if (kind == '\x06' || kind == '\x16' || kind == '\x30') {
+      length = 1;
+    } else if (kind == '\x44') {
+      length = 2;
+    } else {
+      length = std::min(watched.find('\0', at), watched.size()) - at;
+    }
+    notes.push_back({kind, watched.substr(at, length)});
+    at += length + (kind == '\x3C' || kind == '\x3D' ? 1 : 0);
+  }
+  return notes;
+}
+
+}  // namespace
+
 std::string Screen::directOutput() const {
   std::string bytes;
-  for (std::size_t at = 0; at < watched.size();) {
-    if (watched[at] == '\x06') {
-      if (at + 1 < watched.size()) bytes += watched[at + 1];
-      at += 2;
-    } else {
-      at = watched.find('\0', at);
-      at = at == std::string::npos ? watched.size() : at + 1;
-    }
+  for (const WatchNote& note : watchNotes(watched)) {
+    if (note.kind == '\x06') bytes += note.body;
   }
   return bytes;
 }
 
 std::vector<std::string> Screen::namesOpened() const {
   std::vector<std::string> names;
-  for (std::size_t at = 0; at < watched.size();) {
-    if (watched[at] == '\x06') {
-      at += 2;
-      continue;
-    }
-    const std::size_t end = std::min(watched.find('\0', at), watched.size());
-    names.push_back(watched.substr(at + 1, end - at - 1));
-    at = end + 1;
+  for (const WatchNote& note : watchNotes(watched)) {
+    if (note.kind == '\x3C' || note.kind == '\x3D') names.push_back(note.body);
   }
   return names;
+}
+
+std::vector<std::uint16_t> Screen::deviceSettings() const {
+  std::vector<std::uint16_t> settings;
+  for (const WatchNote& note : watchNotes(watched)) {
+    if (note.kind != '\x44' || note.body.size() < 2) continue;
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(note.body[at]); };
+    settings.push_back(static_cast<std::uint16_t>(byte(0) | byte(1) << 8));
+  }
+  return settings;
+}
+
+std::string Screen::versionQueries() const {
+  std::string queries;
+  for (const WatchNote& note : watchNotes(watched)) {
+    if (note.kind == '\x30') queries += note.body;
+  }
+  return queries;
+}
+
+std::string Screen::keyboardFunctions() const {
+  std::string functions;
+  for (const WatchNote& note : watchNotes(watched)) {
+    if (note.kind == '\x16') functions += note.body;
+  }
+  return functions;
 }
 
 ScreenResult runOnScreen(DosMachine& machine, const ScreenRun& run) {

@@ -106,10 +106,15 @@ struct Screen {
   std::vector<std::string> attributes;
   std::string watched;  // WATCH.COM's notes, when it ran before
 
-  // From WATCH.COM's notes: the bytes written by function 06h, and the names handed to the
-  // opens and creates (3Dh, 3Ch), in order.
+  // From WATCH.COM's notes, in order: the bytes written by function 06h; the names handed to
+  // the opens and creates (3Dh, 3Ch); the device information given to function 44h, AL = 01h;
+  // AL of each call of function 30h; and the keyboard functions asked for (interrupt 16h, AH),
+  // each where it follows another.
   std::string directOutput() const;
   std::vector<std::string> namesOpened() const;
+  std::vector<std::uint16_t> deviceSettings() const;
+  std::string versionQueries() const;
+  std::string keyboardFunctions() const;
 
   // A row's characters with the blanks at its end taken off.
   std::string row(int index) const;

@@ -110,6 +110,21 @@ TEST(DosNames, ASlashReachesDosAsTyped) {
   EXPECT_TRUE(machine.holds("GAME\\SUB\\RR.EXE", other));
 }
 
+// A name that DOS opens as a device is switched to raw transfer, at the existence test and at
+// the update open: function 44h, AL = 01h, gets the device information as DOS gave it (DOSBox's
+// null device: 8084h, a character device, the null device) with its high byte cleared and the
+// raw-transfer bit (20h) set.
+TEST(DosNames, ADeviceIsSwitchedToRawTransfer) {
+  DosMachine machine;
+  StreamRun run{"NUL", "y"};
+  run.before = {"C:\\WATCH.COM"};
+  const StreamResult result = runOnStreams(machine, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, ANSWERED_YES + wrongVersionLine("NUL"));
+  EXPECT_EQ(screenAfterRuns(machine).deviceSettings(),
+            (std::vector<std::uint16_t>{0x00A4, 0x00A4}));
+}
+
 TEST(DosNames, ALowerCaseNameWithItsDriveAndFoldersIsPatchedAndShownInCapitals) {
   DosMachine machine;
   const std::string original = gameFile(400000, UNPATCHED);

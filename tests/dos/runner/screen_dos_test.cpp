@@ -153,12 +153,29 @@ TEST(DosScreen, OnlyYNAndEscAnswerThePrompts) {
   EXPECT_TRUE(machine.holds("RR.EXE", original));
 }
 
+// DOSBox's keyboard is an enhanced one, so the keys are read by the BIOS's enhanced functions
+// (WATCH.COM notes them), which alone give the keys that only such a keyboard has: F12 is a key
+// without a character, which the prompt passes over.
+TEST(DosScreen, AnEnhancedKeyboardIsReadByItsOwnFunctions) {
+  DosMachine machine;
+  ScreenRun run;
+  run.before = {"cls", "C:\\WATCH.COM"};
+  run.setup = "K8600 " + typedKeys("n");
+  const ScreenResult result = runOnScreen(machine, run);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(rows(result.screen, 0, 5), DECLINED_ROWS);
+  EXPECT_FALSE(result.screen.keysWaiting);
+  // SETUP.COM types the keys (05h); then for each of the two keys the status is polled (11h)
+  // until it waits, and it is taken (10h).
+  EXPECT_EQ(result.screen.keyboardFunctions(), "\x05\x11\x10\x11\x10");
+}
+
 // After the report of an ordinary error with both standard handles on the console, the key
 // prompt: keys typed before it do not answer it (LATEKEY.COM types its key after the prompt's
 // flush), the cursor stays hidden while it waits, and nothing of the key is left, a key that DOS
 // gives as two bytes included.
 TEST(DosScreen, TheKeyPromptAfterAReportWaitsForAKeyTypedAfterIt) {
-  for (const char* key : {"1C0D", "4800", "0000"}) {
+  for (const char* key : {"1C0D", "4800", "0000", "8600"}) {
     DosMachine machine;
     const ScreenResult result = runOnScreen(machine, runToTheKeyPrompt("yxq", key));
     const Screen& screen = result.screen;

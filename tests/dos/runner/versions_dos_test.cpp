@@ -44,23 +44,42 @@ TEST(DosVersions, DecideHowFarTheProgramGoes) {
   }
 }
 
-// The version is asked before the memory is looked at: in a block too small for a run (EATMEM.COM
-// leaves some 43 KB), DOS 1 still gets nothing and DOS 2.00 the refusal; from 2.10 on the
-// start says "Out of memory".
+// The version is asked with AL = 00h, as DOS 5 and later read it, whatever AL held when DOS
+// started the program (in DOSBox not 00h). WATCH.COM notes each
+// call: the program's, then DUMP.COM's.
+TEST(DosVersions, AreAskedWithAlZero) {
+  DosMachine machine;
+  machine.put("RR.EXE", gameFile(400000, UNPATCHED));
+  StreamRun run{"", "n"};
+  run.before = {"C:\\WATCH.COM"};
+  const StreamResult result = runOnStreams(machine, run);
+  EXPECT_EQ(result.output, ANSWERED_NO);
+  EXPECT_EQ(screenAfterRuns(machine).versionQueries(), std::string(3, '\0'));
+}
+
+// The whole version is asked before the memory is looked at: in blocks too small for a run
+// (EATMEM.COM leaves some 43 KB, then 36.5 and 35 KB, too little for the start's own data and
+// stack), DOS 1 still gets nothing and DOS 2.00 the refusal; from 2.10 on the start says "Out of
+// memory".
 TEST(DosVersions, AreAskedBeforeTheMemory) {
   const std::string original = gameFile(400000, UNPATCHED);
-  const std::vector<VersionCase> cases = {
+  const std::vector<VersionCase> versions = {
       {"1 0", 0, "", false}, {"2 0", 255, REFUSAL, false}, {"5 0", 0, "Out of memory", false}};
   DosMachine machine;
   machine.put("RR.EXE", original);
   std::vector<StreamRun> runs;
-  for (const VersionCase& given : cases) runs.push_back({"", "y", "", given.version});
-  // It stays resident, so every run gets the same block.
-  runs.front().before = {"C:\\EATMEM.COM 0AC0"};
+  // Each EATMEM.COM stays resident and takes from what the one before left, so every run after
+  // it gets the same block.
+  for (const char* paragraphs : {"0AC0", "0920", "08C0"}) {
+    for (const VersionCase& given : versions) runs.push_back({"", "y", "", given.version});
+    runs[runs.size() - versions.size()].before = {std::string("C:\\EATMEM.COM ") + paragraphs};
+  }
   const std::vector<StreamResult> results = runInTurn(machine, runs);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(results[i].status, cases[i].status) << cases[i].version;
-    EXPECT_EQ(results[i].output, cases[i].output) << cases[i].version;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const VersionCase& given = versions[i % versions.size()];
+    const std::string block = runs[i - i % versions.size()].before.front();
+    EXPECT_EQ(results[i].status, given.status) << given.version << " after " << block;
+    EXPECT_EQ(results[i].output, given.output) << given.version << " after " << block;
   }
   EXPECT_TRUE(machine.holds("RR.EXE", original));
 }
