@@ -37,6 +37,19 @@ bool isScreenControl(char byte) {
 // The screen is taken as it stands: nothing is cleared or drawn.
 void Console::takeOverScreen() {
   const ScreenState screen = screen_.readScreenState();
+  takeScreenSize(screen);
+  startOutputAt(screen);
+  state_.savedCursorShape = screen.cursorShape;
+  if (screen.cursorShape.startLine > screen.cursorShape.endLine) {
+    state_.savedCursorShape = screen.monochrome && state_.screenRows == DEFAULT_SCREEN_ROWS
+                                  ? MONOCHROME_UNDERLINE_CURSOR
+                                  : UNDERLINE_CURSOR;
+  }
+  screenShowsDirectOutput_ = screen.showsDirectOutput;
+}
+
+// The size the host tells, the usual text screen where it cannot tell one.
+void Console::takeScreenSize(const ScreenState& screen) {
   int columns = DEFAULT_SCREEN_WIDTH;
   int rows = DEFAULT_SCREEN_ROWS;
   if (screen.sizeKnown && screen.columns > 0 && screen.rows > 0) {
@@ -46,14 +59,8 @@ void Console::takeOverScreen() {
   }
   state_.screenWidth = static_cast<std::uint8_t>(columns);
   state_.screenRows = static_cast<std::uint8_t>(rows);
-  startOutputAt(screen);
-  state_.savedCursorShape = screen.cursorShape;
-  if (screen.cursorShape.startLine > screen.cursorShape.endLine) {
-    state_.savedCursorShape = screen.monochrome && rows == DEFAULT_SCREEN_ROWS
-                                  ? MONOCHROME_UNDERLINE_CURSOR
-                                  : UNDERLINE_CURSOR;
-  }
-  screenShowsDirectOutput_ = screen.showsDirectOutput;
+  state_.viewTop = 1;
+  state_.viewBottom = static_cast<std::uint8_t>(rows - 1);
 }
 
 // The output goes on where the cursor stands (on the last row where that is not known). With
@@ -73,11 +80,13 @@ void Console::startOutputAt(const ScreenState& screen) {
   state_.cursorColumn = static_cast<std::uint16_t>(column);
 }
 
-// A stop hands the terminal to the shell, which writes its lines and moves the cursor: after
-// one, the output goes on from where the cursor stands then, by the start's rules.
+// A stop hands the terminal to the shell, which writes its lines and moves the cursor, and a
+// change of the window's size moves what the terminal shows: after either, the output goes on
+// from where the cursor stands then, on a screen of the size it has then, by the start's rules.
 void Console::followScreenAfterStop() {
   if (state_.outputRoute != OutputRoute::ScreenOutput) return;
   if (const std::optional<ScreenState> screen = screen_.screenStateAfterStop()) {
+    if (screen->sizeKnown) takeScreenSize(*screen);
     startOutputAt(*screen);
   }
 }

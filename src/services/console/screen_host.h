@@ -69,10 +69,11 @@ class ScreenHost {
   // nothing to restore.
   virtual void restoreTerminal() {}
 
-  // Where the cursor stands after the run was stopped and went on (the terminal was someone
-  // else's meanwhile, who may have written on it), learned as readScreenState learns it; only
-  // the cursor is filled in. Nothing when there was no stop since the last call, and on a host
-  // whose screen nothing else uses while the run waits.
+  // The screen after the run was stopped and went on (the terminal was someone else's
+  // meanwhile, who may have written on it), or after its window changed size (the terminal
+  // moved what it shows to fit), learned as readScreenState learns it: the size and where the
+  // cursor stands. Nothing when neither happened since the last call, and on a host whose
+  // screen neither happens to while the run waits.
   virtual std::optional<ScreenState> screenStateAfterStop() { return std::nullopt; }
   // Where the cursor stands after the system's direct console output has written on a screen
   // that shows it (ScreenState::showsDirectOutput), learned as readScreenState learns it; only
