@@ -439,7 +439,9 @@ TEST_F(Terminal, AfterAResizeTheOutputGoesOnBelowWhatTheTerminalShows) {
     EXPECT_EQ(session->cursor().row, static_cast<int>(shown)) << session->screen();
     EXPECT_EQ(session->cursor().column, 0);
     EXPECT_LT(session->cursor().row, rowsOfPane - 1) << "on the last row";
-    if (!given.report) EXPECT_EQ(readFile(at("typed")), "echo hello\r");
+    if (!given.report) {
+      EXPECT_EQ(readFile(at("typed")), "echo hello\r");
+    }
     expectTerminalAsFound();
   }
 }
