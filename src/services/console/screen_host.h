@@ -63,6 +63,10 @@ class ScreenHost {
     discardKeys();
     readKey();
   }
+  // The wait before a window that the program has to itself closes: only a key pressed once
+  // what the window shows could be read ends it. Where the host cannot tell when a key was
+  // pressed, the key prompt's wait.
+  virtual void readClosingKey() { readExitKey(); }
 
   // The end: the terminal's modes and everything else the run changed go back to how they
   // were at start, the cursor staying where it stands. A screen that nobody else uses keeps
