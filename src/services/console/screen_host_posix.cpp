@@ -181,8 +181,12 @@ ScreenState PosixScreenHost::learnScreen() {
   return state;
 }
 
+// A change of the window's size is followed here alone, where the console learns of the new
+// screen at once: an output already under way goes on as it stands, and where the terminal's
+// cursor stands after it tells where it ended.
 std::optional<ScreenState> PosixScreenHost::screenStateAfterStop() {
-  followTerminal();
+  const bool continued = guard::takeContinued();
+  if (guard::takeResized() || continued) takeScreenAgain();
   return std::exchange(screenStateAfterStop_, std::nullopt);
 }
 
@@ -253,16 +257,19 @@ ReplyScanner PosixScreenHost::askOn(int replies) {
   return answers;
 }
 
+// Before anything else is done on the terminal after a stop.
+void PosixScreenHost::resumeAfterStop() {
+  if (guard::takeContinued()) takeScreenAgain();
+}
+
 // After a stop the terminal was the shell's, which wrote on it and put the screen back as it
 // likes it; after a change of the window's size the terminal has moved what it shows to fit
 // (and may have reflowed it) and set its scrolling region back to the whole screen. Either way
 // the screen is learned again as at start, its size and where the cursor stands, and taken over
 // again there. (A stopped job is not told of a change of size: the size is read after every
 // stop too.)
-void PosixScreenHost::followTerminal() {
-  const bool continued = guard::takeContinued();
-  const bool resized = guard::takeResized();
-  if ((!continued && !resized) || !stateRead_) return;
+void PosixScreenHost::takeScreenAgain() {
+  if (!stateRead_) return;
   screenStateAfterStop_ = learnScreen();
   if (!guard::screenTaken()) return;
   out_.clear();
@@ -302,7 +309,7 @@ void PosixScreenHost::takeScreen() {
 // Every operation that changes the screen begins so: the screen taken back after a stop, and
 // taken over at the first change.
 void PosixScreenHost::beginChange() {
-  followTerminal();
+  resumeAfterStop();
   out_.clear();
   takeScreen();
 }
@@ -385,13 +392,13 @@ void PosixScreenHost::hideCursor() {
 // A terminal's cursor shape can be neither read nor set the same way everywhere: the cursor
 // the user had comes back by showing it.
 void PosixScreenHost::showCursor(CursorShape) {
-  followTerminal();
+  resumeAfterStop();
   send(SHOW_CURSOR);
   guard::noteCursorHidden(false);
 }
 
 void PosixScreenHost::bell() {
-  followTerminal();
+  resumeAfterStop();
   send(BELL);
 }
 
@@ -402,7 +409,7 @@ void PosixScreenHost::bell() {
 // for nothing.
 char PosixScreenHost::readKey() {
   for (;;) {
-    followTerminal();
+    resumeAfterStop();
     if (const std::optional<char> key = keys_.takeKey(false)) return *key;
     if (keyboardGone_) raiseRunError(INPUT_PAST_END_OF_FILE, "the terminal has gone");
     char byte = 0;

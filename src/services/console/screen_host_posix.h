@@ -41,7 +41,8 @@ class PosixScreenHost : public ScreenHost {
   std::optional<terminal::CursorPosition> askOnTheProcessTerminal();
   terminal::ReplyScanner askOn(int replies);
   ScreenState learnScreen();
-  void followTerminal();
+  void resumeAfterStop();
+  void takeScreenAgain();
   void beginChange();
   void takeScreen();
   void appendTakeOver(std::string& out) const;
