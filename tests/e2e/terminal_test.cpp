@@ -375,24 +375,28 @@ TEST_F(Terminal, AfterAResizeTheOutputGoesOnBelowWhatTheTerminalShows) {
   struct Case {
     const char* what;
     int linesBefore;          // 24 put the dialogue at the foot of the screen
-    std::vector<Size> sizes;  // in turn, while the program waits
+    std::vector<Size> sizes;  // at start, then in turn while the program waits
     bool report;              // the wait is the key prompt after a report
   };
   const Case cases[] = {
-      {"foot, shorter", 24, {{80, 15}}, false},
-      {"foot, shorter then taller", 24, {{80, 15}, {80, 25}}, false},
-      {"foot, taller", 24, {{80, 40}}, false},
-      {"top, shorter", 0, {{80, 6}}, false},
-      {"top, taller", 0, {{80, 40}}, false},
-      {"top, narrower", 0, {{40, 25}}, false},
-      {"key prompt at the foot, shorter", 24, {{80, 15}}, true},
-      {"key prompt at the top, shorter", 0, {{80, 8}}, true},
+      {"foot, shorter", 24, {{80, 25}, {80, 15}}, false},
+      {"foot, shorter then taller", 24, {{80, 25}, {80, 15}, {80, 25}}, false},
+      {"foot, taller", 24, {{80, 25}, {80, 40}}, false},
+      {"top, shorter", 0, {{80, 25}, {80, 6}}, false},
+      {"top, taller", 0, {{80, 25}, {80, 40}}, false},
+      {"top, narrower", 0, {{80, 25}, {40, 25}}, false},
+      // The question fills its row to the last column: the answer starts the next row.
+      {"top, the question's row full, shorter", 0, {{50, 25}, {50, 15}}, false},
+      {"key prompt at the foot, shorter", 24, {{80, 25}, {80, 15}}, true},
+      {"key prompt at the top, shorter", 0, {{80, 25}, {80, 8}}, true},
   };
   for (const Case& given : cases) {
     SCOPED_TRACE(given.what);
     freshRun();
     std::vector<std::string> lines;
     Start run;
+    run.columns = given.sizes.front().columns;
+    run.rows = given.sizes.front().rows;
     for (int line = 1; line <= given.linesBefore; ++line) {
       lines.push_back("line " + std::to_string(line));
       run.before += "echo '" + lines.back() + "'\n";
@@ -415,7 +419,9 @@ TEST_F(Terminal, AfterAResizeTheOutputGoesOnBelowWhatTheTerminalShows) {
       session->sendKey("y");
       ASSERT_TRUE(waitForText(KEY_PROMPT));
     }
-    for (const Size& size : given.sizes) ASSERT_TRUE(session->resize(size.columns, size.rows));
+    for (std::size_t i = 1; i < given.sizes.size(); ++i) {
+      ASSERT_TRUE(session->resize(given.sizes[i].columns, given.sizes[i].rows));
+    }
     rowsOfPane = given.sizes.back().rows;
     if (given.report) {
       session->sendKey("x");

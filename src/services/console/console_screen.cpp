@@ -86,8 +86,16 @@ void Console::startOutputAt(const ScreenState& screen) {
 void Console::followScreenAfterStop() {
   if (state_.outputRoute != OutputRoute::ScreenOutput) return;
   if (const std::optional<ScreenState> screen = screen_.screenStateAfterStop()) {
+    const int columnBefore = state_.cursorColumn;
     if (screen->sizeKnown) takeScreenSize(*screen);
     startOutputAt(*screen);
+    // A cursor in the last column, where the output stood beyond it, stands after a line that is
+    // full (the terminal's cursor stays on the last column): the next glyph goes to the next
+    // line, as it would have.
+    const int width = state_.screenWidth;
+    if (screen->cursorKnown && state_.cursorColumn == width && columnBefore > width) {
+      state_.cursorColumn = static_cast<std::uint16_t>(width + 1);
+    }
   }
 }
 
