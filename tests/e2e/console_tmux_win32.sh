@@ -104,10 +104,10 @@ ended() {
 # closes the window once the prompt has stood for a second: one is pressed each second until
 # the run ends, with the status given, and the cursor is visible again.
 finish() {
-  local status="$1" i
+  local status="$1"
   wait_for "$KEY_PROMPT" || fail "no key prompt: $(screen)"
   [[ $(cursor) == 0 ]] || fail "the cursor shows while the prompt waits"
-  for i in $(seq 20); do
+  for _ in $(seq 20); do
     sleep 1
     t send-keys -t run x
     for _ in $(seq 10); do
