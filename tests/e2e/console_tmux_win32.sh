@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program's console route, run under wine in a real terminal (tmux): the console's
 # cells show on the terminal and its keys come from it. Under wine the program has its console
-# to itself, so every run ends with the key prompt, as after a double-click.
+# to itself, so every run ends with the key prompt, as after a double-click, unless it is started
+# from a command prompt (cmd) that shares the console with it.
 # Usage: console_tmux_win32.sh KORVALIX.EXE
 set -uo pipefail
 unset TMUX  # a server of our own, never the one the tests may run in
@@ -49,7 +50,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/game_files.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/dialogue.sh"
 
 # Starts the program in a fresh folder holding RR.EXE with the given site, in a pane of the
-# given columns and rows (80 by 25 unless told), with the name given (none unless told).
+# given columns and rows (80 by 25 unless told), with the name given (none unless told), by
+# the words in $launcher (wine unless told).
 start() {
   case_name="$1"
   folder="$scratch/$1"
@@ -64,7 +66,7 @@ start() {
   for attempt in 1 2 3; do
     rm -f "$folder/status"
     t -f /dev/null new-session -d -s run -x "${3:-80}" -y "${4:-25}" -c "$folder" \
-      "wine '$program' ${5:-}; echo \$? > '$folder/status'; sleep 600"
+      "${launcher:-wine} '$program' ${5:-}; echo \$? > '$folder/status'; sleep 600"
     started_in "$folder" && return 0
     screen | grep -qF "${TITLE:0:8}" && break  # the program's own banner: it did start
     echo "wine did not start the program (start $attempt of 3)" >&2
@@ -89,16 +91,29 @@ key() {
   sleep 0.3
 }
 
-# The end: the key prompt stands below an empty line, the cursor hidden while it waits; one key
-# ends the run with the status given, and the cursor is visible again.
+# Polls until the run has ended; false after 20 seconds.
+ended() {
+  for _ in $(seq 200); do
+    [[ -s $folder/status ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The end: the key prompt stands below an empty line, the cursor hidden while it waits. A key
+# closes the window once the prompt has stood for a second: one is pressed each second until
+# the run ends, with the status given, and the cursor is visible again.
 finish() {
   local status="$1"
   wait_for "$KEY_PROMPT" || fail "no key prompt: $(screen)"
   [[ $(cursor) == 0 ]] || fail "the cursor shows while the prompt waits"
-  key x
-  for _ in $(seq 200); do
-    [[ -s $folder/status ]] && break
-    sleep 0.1
+  for _ in $(seq 20); do
+    sleep 1
+    t send-keys -t run x
+    for _ in $(seq 10); do
+      [[ -s $folder/status ]] && break 2
+      sleep 0.1
+    done
   done
   [[ $(cat "$folder/status" 2>/dev/null) == "$status" ]] ||
     fail "exit status $(cat "$folder/status" 2>/dev/null), not $status"
@@ -193,6 +208,25 @@ expect_row 6 ""
 expect_row 7 "$KEY_PROMPT"
 expect_row 8 ""
 finish 0
+
+# Y and then Enter out of habit, 300 ms apart (timed by the tmux server, whatever the load on
+# the machine): the Enter does not close the window before its last lines could be read.
+start habit 2de8030000
+t send-keys -t run y \; run-shell -d 0.3 -C 'send-keys -t run Enter'
+wait_for "$KEY_PROMPT" || fail "no key prompt: $(screen)"
+sleep 1.5
+[[ -e $folder/status ]] && fail "the Enter after the answer closed the window"
+finish 0
+[[ $(site "$folder/RR.EXE") == b800000000 ]] || fail "the site holds $(site "$folder/RR.EXE")"
+
+# Started from a command prompt, whose console stays when the program ends: no key prompt.
+launcher="wine cmd /c" start shared 2de8030000
+key y
+ended || fail "the run did not end: $(screen)"
+[[ $(cat "$folder/status") == 0 ]] || fail "exit status $(cat "$folder/status"), not 0"
+expect_row 7 "RR.EXE$PATCHED_MESSAGE"
+screen | grep -qF "$KEY_PROMPT" && fail "a key prompt in a console that stays"
+[[ $(site "$folder/RR.EXE") == b800000000 ]] || fail "the site holds $(site "$folder/RR.EXE")"
 
 # The console is no file to patch: CON is not found, and the dialogue's keys stay its own.
 start console 2de8030000 80 25 CON

@@ -120,6 +120,47 @@ TEST_F(JobControl, AfterAStopTheDialogueGoesOnBelowTheShellsLines) {
   }
 }
 
+// Every stop gives the terminal back while stopped, the second as the first, and every `fg`
+// takes it over again.
+TEST_F(JobControl, EveryStopGivesTheTerminalBack) {
+  start(25);
+  ASSERT_TRUE(takenOver()) << session->screen();
+  for (int stop = 1; stop <= 2; ++stop) {
+    ASSERT_EQ(::kill(program, SIGTSTP), 0);
+    ASSERT_TRUE(TerminalSession::waitFor([&] { return processState(program) == 'T'; }))
+        << "stop " << stop << "\n"
+        << session->screen();
+    EXPECT_TRUE(givenBack()) << "not put back at stop " << stop;
+    EXPECT_EQ(session->terminalModes(), readFile(at("modes.before"))) << "stop " << stop;
+    session->sendKeys({"fg", "Enter"});
+    ASSERT_TRUE(takenOver()) << "not taken over again after stop " << stop << "\n"
+                             << session->screen();
+  }
+  session->sendKey("n");
+  ASSERT_TRUE(ended()) << session->screen();
+  EXPECT_TRUE(givenBack());
+}
+
+// A stopped job is not told that the window changed its size meanwhile: after `fg` the screen
+// is learned again all the same, and the dialogue goes on below the shell's lines.
+TEST_F(JobControl, AResizeWhileStoppedIsFollowedAfterFg) {
+  start(25);
+  ASSERT_TRUE(takenOver()) << session->screen();
+  ASSERT_EQ(::kill(program, SIGTSTP), 0);
+  ASSERT_TRUE(stopped()) << session->screen();
+  ASSERT_TRUE(session->resize(80, 12));
+  rowsOfPane = 12;
+  session->sendKeys({"fg", "Enter"});
+  ASSERT_TRUE(takenOver()) << "not taken over on the new size\n" << session->screen();
+  session->sendKey("n");
+  ASSERT_TRUE(ended()) << session->screen();
+  ASSERT_TRUE(session->waitForText("N\n$")) << session->screen();
+  EXPECT_TRUE(givenBack());
+  const std::vector<std::string> expected = {"$ fg", "./k", "N", "$"};
+  EXPECT_EQ(rowsFrom("$ fg", expected.size()), expected) << session->screen();
+  EXPECT_EQ(session->rows().back(), "") << "the last row";
+}
+
 // SIGSTOP cannot be caught: the terminal stays as the program had it while stopped, and the
 // continue takes it over all the same.
 TEST_F(JobControl, AfterAStopThatCannotBeCaughtTheContinueTakesTheTerminalOver) {

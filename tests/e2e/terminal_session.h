@@ -55,6 +55,9 @@ class TerminalSession {
   // Keys sent in one go, as a terminal sends what is typed or pasted quickly; a word that names
   // no key is sent as its characters ("echo hello").
   void sendKeys(const std::vector<std::string>& keys);
+  // The window becomes this size, as when the user drags its edge; returns once the pane's
+  // terminal has it (and what runs there has been told).
+  bool resize(int columns, int rows);
   // The pane's rows as text, trailing blanks dropped.
   std::vector<std::string> rows() const;
   std::string screen() const;

@@ -173,6 +173,14 @@ void TerminalSession::sendKeys(const std::vector<std::string>& keys) {
   tmux(arguments);
 }
 
+bool TerminalSession::resize(int columns, int rows) {
+  tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+  const std::string size = std::to_string(rows) + " " + std::to_string(columns) + "\n";
+  return waitFor([&] {
+    return runCommand({"sh", "-c", "stty size < \"$0\"", paneTerminal()}) == size;
+  });
+}
+
 std::string TerminalSession::screen() const { return tmux({"capture-pane", "-p"}); }
 
 std::vector<std::string> TerminalSession::rows() const {

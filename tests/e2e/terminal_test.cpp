@@ -364,6 +364,94 @@ TEST_F(Terminal, KeysTypedAfterTheAnswerAreLeftForTheShell) {
   expectTerminalAsFound();
 }
 
+// A change of the window's size while the program waits: before its next output it learns the
+// screen again (its size, and where the terminal's cursor stands now), and goes on below what the
+// terminal shows, writing over nothing; keys typed meanwhile are kept.
+TEST_F(Terminal, AfterAResizeTheOutputGoesOnBelowWhatTheTerminalShows) {
+  struct Size {
+    int columns;
+    int rows;
+  };
+  struct Case {
+    const char* what;
+    int linesBefore;          // 24 put the dialogue at the foot of the screen
+    std::vector<Size> sizes;  // at start, then in turn while the program waits
+    bool report;              // the wait is the key prompt after a report
+  };
+  const Case cases[] = {
+      {"foot, shorter", 24, {{80, 25}, {80, 15}}, false},
+      {"foot, shorter then taller", 24, {{80, 25}, {80, 15}, {80, 25}}, false},
+      {"foot, taller", 24, {{80, 25}, {80, 40}}, false},
+      {"top, shorter", 0, {{80, 25}, {80, 6}}, false},
+      {"top, taller", 0, {{80, 25}, {80, 40}}, false},
+      {"top, narrower", 0, {{80, 25}, {40, 25}}, false},
+      // The question fills its row to the last column: the answer starts the next row.
+      {"top, the question's row full, shorter", 0, {{50, 25}, {50, 15}}, false},
+      {"key prompt at the foot, shorter", 24, {{80, 25}, {80, 15}}, true},
+      {"key prompt at the top, shorter", 0, {{80, 25}, {80, 8}}, true},
+  };
+  for (const Case& given : cases) {
+    SCOPED_TRACE(given.what);
+    freshRun();
+    std::vector<std::string> lines;
+    Start run;
+    run.columns = given.sizes.front().columns;
+    run.rows = given.sizes.front().rows;
+    for (int line = 1; line <= given.linesBefore; ++line) {
+      lines.push_back("line " + std::to_string(line));
+      run.before += "echo '" + lines.back() + "'\n";
+    }
+    lines.insert(lines.end(), {"", TITLE, CREDIT, "", FIRST_PROMPT + "Y", DEFAULT_NAME});
+    if (given.report) {
+      writeFile(at("RR.EXE"), gameFile(370165, UNPATCHED));
+      fs::permissions(at("RR.EXE"),
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      run.unprivileged = true;
+      lines.insert(lines.end(),
+                   {"", reportLine("Path/File access error", "1000:01D2"), "", KEY_PROMPT});
+    } else {
+      run.after = "head -c 11 > typed";
+      lines.insert(lines.end(), {"RR.EXE" + NOT_FOUND_MESSAGE, NOT_APPLIED});
+    }
+    start(run);
+    ASSERT_TRUE(waitForText(PROMPT_ROW));
+    if (given.report) {
+      session->sendKey("y");
+      ASSERT_TRUE(waitForText(KEY_PROMPT));
+    }
+    for (std::size_t i = 1; i < given.sizes.size(); ++i) {
+      ASSERT_TRUE(session->resize(given.sizes[i].columns, given.sizes[i].rows));
+    }
+    rowsOfPane = given.sizes.back().rows;
+    if (given.report) {
+      session->sendKey("x");
+    } else {
+      session->sendKeys({"y", "echo hello", "Enter"});
+    }
+    EXPECT_EQ(exitStatus(), given.report ? 255 : 0);
+
+    // The rows show the lines' last rows as the width wraps them, the cursor at column 1 right
+    // below them and nothing but blank rows from there on, the last row among them.
+    const std::vector<std::string> expected = wrapped(lines, given.sizes.back().columns);
+    const std::vector<std::string> rows = session->rows();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(rowsOfPane)) << session->screen();
+    const auto filled = std::find_if(rows.rbegin(), rows.rend(),
+                                     [](const std::string& row) { return !row.empty(); });
+    const auto shown = static_cast<std::size_t>(rows.rend() - filled);
+    ASSERT_LE(shown, expected.size()) << session->screen();
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + shown),
+              std::vector<std::string>(expected.end() - shown, expected.end()))
+        << session->screen();
+    EXPECT_EQ(session->cursor().row, static_cast<int>(shown)) << session->screen();
+    EXPECT_EQ(session->cursor().column, 0);
+    EXPECT_LT(session->cursor().row, rowsOfPane - 1) << "on the last row";
+    if (!given.report) {
+      EXPECT_EQ(readFile(at("typed")), "echo hello\r");
+    }
+    expectTerminalAsFound();
+  }
+}
+
 // A terminal taller than the console's 255 rows: the dialogue starts below the command all the
 // same, writes over nothing, and the row below it stays blank.
 TEST_F(Terminal, OnATerminalTallerThan255RowsTheDialogueStartsBelowTheCommand) {

@@ -1,5 +1,7 @@
 #include "fakes/fake_console_api_win32.h"
 
+#include <algorithm>
+
 namespace korvalix::testing {
 
 FakeConsoleApi::FakeConsoleApi(int width, int height, SMALL_RECT window)
@@ -31,18 +33,18 @@ void FakeConsoleApi::key(WORD virtualKey, wchar_t character, DWORD state, WORD r
   record.Event.KeyEvent.wVirtualKeyCode = virtualKey;
   record.Event.KeyEvent.uChar.UnicodeChar = character;
   record.Event.KeyEvent.dwControlKeyState = state;
-  input.push_back(record);
+  input.push_back({record, typingAt});
 }
 
 void FakeConsoleApi::keyUp(WORD virtualKey, wchar_t character) {
   key(virtualKey, character);
-  input.back().Event.KeyEvent.bKeyDown = FALSE;
+  input.back().record.Event.KeyEvent.bKeyDown = FALSE;
 }
 
 void FakeConsoleApi::otherEvent(WORD type) {
   INPUT_RECORD record{};
   record.EventType = type;
-  input.push_back(record);
+  input.push_back({record, typingAt});
 }
 
 bool FakeConsoleApi::screenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO& info) {
@@ -123,14 +125,15 @@ bool FakeConsoleApi::inputMode(DWORD& current) {
 
 bool FakeConsoleApi::readInput(INPUT_RECORD& record) {
   if (gone || input.empty()) return false;  // nothing more will come: as if the console went
-  record = input.front();
+  record = input.front().record;
+  clock = std::max(clock, input.front().at);
   input.pop_front();
   return true;
 }
 
 void FakeConsoleApi::flushInput() {
   ++flushes;
-  input.clear();
+  while (!input.empty() && input.front().at <= clock) input.pop_front();
 }
 
 }  // namespace korvalix::testing

@@ -30,7 +30,15 @@ class FakeConsoleApi : public ConsoleApi {
   CONSOLE_CURSOR_INFO cursorInformation{25, TRUE};
   DWORD mode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
                ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS;
-  std::deque<INPUT_RECORD> input;
+  // Input events, each typed at its moment on the console's clock (typingAt when it was added).
+  // Reading one moves the clock on to its moment; a flush throws away those typed by then.
+  struct Typed {
+    INPUT_RECORD record;
+    ULONGLONG at;
+  };
+  std::deque<Typed> input;
+  ULONGLONG clock = 0;
+  ULONGLONG typingAt = 0;
   bool gone = false;  // no console any more: every call fails
   int bells = 0;
   int flushes = 0;
@@ -53,6 +61,7 @@ class FakeConsoleApi : public ConsoleApi {
   void setInputMode(DWORD wanted) override { mode = wanted; }
   bool readInput(INPUT_RECORD& record) override;
   void flushInput() override;
+  ULONGLONG milliseconds() override { return clock; }
 
  private:
   bool inBuffer(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }

@@ -101,6 +101,11 @@ void FakeScreen::discardKeys() {
   typedKeys.clear();
 }
 
+void FakeScreen::readClosingKey() {
+  calls_.push_back("closing wait");
+  ScreenHost::readClosingKey();
+}
+
 void FakeScreen::restoreTerminal() {
   calls_.push_back("restore");
   restored_ = true;

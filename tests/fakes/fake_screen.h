@@ -63,6 +63,8 @@ class FakeScreen final : public ScreenHost {
   void bell() override;
   char readKey() override;
   void discardKeys() override;
+  // Recorded as "closing wait", then the key prompt's wait.
+  void readClosingKey() override;
   void restoreTerminal() override;
 
  private:

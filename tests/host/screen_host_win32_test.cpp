@@ -5,6 +5,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fakes/fake_console_api_win32.h"
 #include "fakes/fake_streams.h"
@@ -209,6 +210,55 @@ TEST_F(WindowsScreen, DiscardedKeysAreGoneRepeatsIncluded) {
   screen.discardKeys();
   api.key('C', L'c');
   EXPECT_EQ(screen.readKey(), 'c');
+}
+
+// The wait before the window closes: what it shows stands for a second first. A key typed before
+// the wait, or within that second (an Enter after the answer, out of habit), or held down from
+// then on, does not end it; a key pressed anew after it does, and what follows that key stays.
+TEST_F(WindowsScreen, OnlyAKeyPressedAfterTheFirstSecondClosesTheWindow) {
+  struct Event {
+    ULONGLONG at;
+    WORD key;
+    wchar_t character;
+    bool down;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Event> events;  // before B, pressed at 2500
+  };
+  // The wait begins at 1000 on the console's clock.
+  const Case cases[] = {
+      {"typed before the wait", {{900, 'A', L'a', true}, {950, 'A', L'a', false}}},
+      {"Enter within the first second",
+       {{1300, VK_RETURN, L'\r', true}, {1350, VK_RETURN, L'\r', false}}},
+      {"held from within the first second",
+       {{1500, 'A', L'a', true}, {2000, 'A', L'a', true}, {2100, 'A', L'a', true}}},
+      {"held from before the wait",
+       {{900, 'A', L'a', true}, {1600, 'A', L'a', true}, {2100, 'A', L'a', true}}},
+      {"held, then let go after the second",
+       {{1500, 'A', L'a', true}, {2100, 'A', L'a', true}, {2200, 'A', L'a', false}}},
+      {"Shift alone after the second", {{2100, VK_SHIFT, 0, true}}},
+  };
+  for (const Case& given : cases) {
+    FakeConsoleApi console{80, 25, {0, 0, 79, 24}};
+    WindowsScreenHost host{console};
+    for (const Event& event : given.events) {
+      console.typingAt = event.at;
+      if (event.down) {
+        console.key(event.key, event.character);
+      } else {
+        console.keyUp(event.key, event.character);
+      }
+    }
+    console.typingAt = 2500;
+    console.key('B', L'b');
+    console.typingAt = 2600;
+    console.key('Z', L'z');
+    console.clock = 1000;
+    host.readClosingKey();
+    ASSERT_EQ(console.input.size(), 1u) << given.what;
+    EXPECT_EQ(console.input.front().record.Event.KeyEvent.wVirtualKeyCode, 'Z') << given.what;
+  }
 }
 
 TEST_F(WindowsScreen, AConsoleThatHasGoneEndsTheWaitWithInputPastEnd) {

@@ -1,7 +1,9 @@
 // A program whose window closes when it ends waits for a key at every end, once, so that what it
-// showed last can be read; its exit status stays as it is.
+// showed last can be read; its exit status stays as it is. After a report the wait is the key
+// prompt's own, at any other end the one before the window closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "fakes/fake_channel_host.h"
@@ -33,13 +35,14 @@ struct EndCase {
   int status;
   std::string lastLine;  // the row above the prompt's empty line; empty: not looked at
   int prompts;
+  int closingWaits;  // the prompt's wait is the one before the window closes
 };
 
 TEST(WindowClosesAtEnd, EveryEndWaitsForOneKey) {
   const EndCase cases[] = {
-      {"normal end", true, true, 0, "RR.EXE" + testing::PATCHED_MESSAGE, 1},
-      {"report, whose own prompt is the one", true, false, 255, "", 1},
-      {"window that stays", false, true, 0, "", 0},
+      {"normal end", true, true, 0, "RR.EXE" + testing::PATCHED_MESSAGE, 1, 1},
+      {"report, whose own prompt keeps its rules", true, false, 255, "", 1, 0},
+      {"window that stays", false, true, 0, "", 0, 0},
   };
   for (const EndCase& given : cases) {
     ClosingWindow streams;
@@ -63,6 +66,9 @@ TEST(WindowClosesAtEnd, EveryEndWaitsForOneKey) {
       }
     }
     EXPECT_EQ(prompts, given.prompts) << given.what;
+    EXPECT_EQ(std::count(screen.calls().begin(), screen.calls().end(), "closing wait"),
+              given.closingWaits)
+        << given.what;
     EXPECT_EQ(screen.laterKeys.size(), 2u - given.prompts) << given.what;
     if (!given.lastLine.empty()) {
       ASSERT_GT(promptRow, 2) << given.what;

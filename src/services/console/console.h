@@ -71,6 +71,7 @@ class Console {
   void advanceStreamColumn(int to);
 
   void takeOverScreen();
+  void takeScreenSize(const ScreenState& screen);
   void startOutputAt(const ScreenState& screen);
   void followScreenAfterStop();
   void putScreenText(std::string_view text);

@@ -64,4 +64,6 @@ bool WindowsConsoleApi::readInput(INPUT_RECORD& record) {
 
 void WindowsConsoleApi::flushInput() { ::FlushConsoleInputBuffer(keyboard()); }
 
+ULONGLONG WindowsConsoleApi::milliseconds() { return ::GetTickCount64(); }
+
 }  // namespace korvalix

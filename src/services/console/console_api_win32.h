@@ -31,6 +31,8 @@ class ConsoleApi {
   // Waits for the next input event; false when the console has gone.
   virtual bool readInput(INPUT_RECORD& record) = 0;
   virtual void flushInput() = 0;
+  // The system's clock, in milliseconds since some fixed moment.
+  virtual ULONGLONG milliseconds() = 0;
 };
 
 // The calls on the console of the standard handles.
@@ -50,6 +52,7 @@ class WindowsConsoleApi final : public ConsoleApi {
   void setInputMode(DWORD mode) override;
   bool readInput(INPUT_RECORD& record) override;
   void flushInput() override;
+  ULONGLONG milliseconds() override;
 };
 
 }  // namespace korvalix

@@ -37,6 +37,19 @@ bool isScreenControl(char byte) {
 // The screen is taken as it stands: nothing is cleared or drawn.
 void Console::takeOverScreen() {
   const ScreenState screen = screen_.readScreenState();
+  takeScreenSize(screen);
+  startOutputAt(screen);
+  state_.savedCursorShape = screen.cursorShape;
+  if (screen.cursorShape.startLine > screen.cursorShape.endLine) {
+    state_.savedCursorShape = screen.monochrome && state_.screenRows == DEFAULT_SCREEN_ROWS
+                                  ? MONOCHROME_UNDERLINE_CURSOR
+                                  : UNDERLINE_CURSOR;
+  }
+  screenShowsDirectOutput_ = screen.showsDirectOutput;
+}
+
+// The size the host tells, the usual text screen where it cannot tell one.
+void Console::takeScreenSize(const ScreenState& screen) {
   int columns = DEFAULT_SCREEN_WIDTH;
   int rows = DEFAULT_SCREEN_ROWS;
   if (screen.sizeKnown && screen.columns > 0 && screen.rows > 0) {
@@ -46,14 +59,8 @@ void Console::takeOverScreen() {
   }
   state_.screenWidth = static_cast<std::uint8_t>(columns);
   state_.screenRows = static_cast<std::uint8_t>(rows);
-  startOutputAt(screen);
-  state_.savedCursorShape = screen.cursorShape;
-  if (screen.cursorShape.startLine > screen.cursorShape.endLine) {
-    state_.savedCursorShape = screen.monochrome && rows == DEFAULT_SCREEN_ROWS
-                                  ? MONOCHROME_UNDERLINE_CURSOR
-                                  : UNDERLINE_CURSOR;
-  }
-  screenShowsDirectOutput_ = screen.showsDirectOutput;
+  state_.viewTop = 1;
+  state_.viewBottom = static_cast<std::uint8_t>(rows - 1);
 }
 
 // The output goes on where the cursor stands (on the last row where that is not known). With
@@ -73,12 +80,22 @@ void Console::startOutputAt(const ScreenState& screen) {
   state_.cursorColumn = static_cast<std::uint16_t>(column);
 }
 
-// A stop hands the terminal to the shell, which writes its lines and moves the cursor: after
-// one, the output goes on from where the cursor stands then, by the start's rules.
+// A stop hands the terminal to the shell, which writes its lines and moves the cursor, and a
+// change of the window's size moves what the terminal shows: after either, the output goes on
+// from where the cursor stands then, on a screen of the size it has then, by the start's rules.
 void Console::followScreenAfterStop() {
   if (state_.outputRoute != OutputRoute::ScreenOutput) return;
   if (const std::optional<ScreenState> screen = screen_.screenStateAfterStop()) {
+    const int columnBefore = state_.cursorColumn;
+    if (screen->sizeKnown) takeScreenSize(*screen);
     startOutputAt(*screen);
+    // A cursor in the last column, where the output stood beyond it, stands after a line that is
+    // full (the terminal's cursor stays on the last column): the next glyph goes to the next
+    // line, as it would have.
+    const int width = state_.screenWidth;
+    if (screen->cursorKnown && state_.cursorColumn == width && columnBefore > width) {
+      state_.cursorColumn = static_cast<std::uint16_t>(width + 1);
+    }
   }
 }
 

@@ -63,16 +63,21 @@ class ScreenHost {
     discardKeys();
     readKey();
   }
+  // The wait before a window that the program has to itself closes: only a key pressed once
+  // what the window shows could be read ends it. Where the host cannot tell when a key was
+  // pressed, the key prompt's wait.
+  virtual void readClosingKey() { readExitKey(); }
 
   // The end: the terminal's modes and everything else the run changed go back to how they
   // were at start, the cursor staying where it stands. A screen that nobody else uses keeps
   // nothing to restore.
   virtual void restoreTerminal() {}
 
-  // Where the cursor stands after the run was stopped and went on (the terminal was someone
-  // else's meanwhile, who may have written on it), learned as readScreenState learns it; only
-  // the cursor is filled in. Nothing when there was no stop since the last call, and on a host
-  // whose screen nothing else uses while the run waits.
+  // The screen after the run was stopped and went on (the terminal was someone else's
+  // meanwhile, who may have written on it), or after its window changed size (the terminal
+  // moved what it shows to fit), learned as readScreenState learns it: the size and where the
+  // cursor stands. Nothing when neither happened since the last call, and on a host whose
+  // screen neither happens to while the run waits.
   virtual std::optional<ScreenState> screenStateAfterStop() { return std::nullopt; }
   // Where the cursor stands after the system's direct console output has written on a screen
   // that shows it (ScreenState::showsDirectOutput), learned as readScreenState learns it; only

@@ -144,25 +144,32 @@ void PosixScreenHost::takeKeyboard() {
 }
 
 ScreenState PosixScreenHost::readScreenState() {
+  const ScreenState state = learnScreen();
+  stateRead_ = true;
+  return state;
+}
+
+// The terminal's size and where its cursor stands, as the console's screen.
+ScreenState PosixScreenHost::learnScreen() {
   ScreenState state;
   winsize size{};
-  int terminalRows = 0;
+  terminalRows_ = 0;
   if (::ioctl(screen_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     state.sizeKnown = true;
     state.columns = size.ws_col;
-    terminalRows = size.ws_row;
+    terminalRows_ = size.ws_row;
   }
   foundCursor_ = askCursorPosition();
   // On a terminal taller than the console's screen, the screen is the terminal's bottom rows,
   // or, where the cursor stands above them, the rows from the cursor's on: either way the
   // output starts right below the command and writes over nothing.
   rowOffset_ = 0;
-  if (terminalRows > SCREEN_LIMIT) {
-    const int row = foundCursor_ ? foundCursor_->row : terminalRows;
-    rowOffset_ = std::clamp(row - 1, 0, terminalRows - SCREEN_LIMIT);
+  if (terminalRows_ > SCREEN_LIMIT) {
+    const int row = foundCursor_ ? foundCursor_->row : terminalRows_;
+    rowOffset_ = std::clamp(row - 1, 0, terminalRows_ - SCREEN_LIMIT);
   }
   screenColumns_ = state.sizeKnown ? std::min(state.columns, SCREEN_LIMIT) : DEFAULT_SCREEN_WIDTH;
-  screenRows_ = state.sizeKnown ? std::min(terminalRows, SCREEN_LIMIT) : DEFAULT_SCREEN_ROWS;
+  screenRows_ = state.sizeKnown ? std::min(terminalRows_, SCREEN_LIMIT) : DEFAULT_SCREEN_ROWS;
   state.rows = state.sizeKnown ? screenRows_ : 0;
   regionTop_ = 1;
   regionBottom_ = std::max(screenRows_, 2) - 1;
@@ -171,12 +178,15 @@ ScreenState PosixScreenHost::readScreenState() {
     state.cursorRow = foundCursor_->row - rowOffset_;
     state.cursorColumn = foundCursor_->column;
   }
-  stateRead_ = true;
   return state;
 }
 
+// A change of the window's size is followed here alone, where the console learns of the new
+// screen at once: an output already under way goes on as it stands, and where the terminal's
+// cursor stands after it tells where it ended.
 std::optional<ScreenState> PosixScreenHost::screenStateAfterStop() {
-  resumeAfterStop();
+  const bool continued = guard::takeContinued();
+  if (guard::takeResized() || continued) takeScreenAgain();
   return std::exchange(screenStateAfterStop_, std::nullopt);
 }
 
@@ -247,20 +257,32 @@ ReplyScanner PosixScreenHost::askOn(int replies) {
   return answers;
 }
 
-// After a stop the terminal was the shell's, which wrote on it and put the screen back as it
-// likes it: learn where the cursor stands, as at start, and take the screen over again there.
+// Before anything else is done on the terminal after a stop.
 void PosixScreenHost::resumeAfterStop() {
-  if (!guard::takeContinued() || !stateRead_) return;
-  foundCursor_ = askCursorPosition();
-  ScreenState state;
-  if (foundCursor_) {
-    state.cursorKnown = true;
-    state.cursorRow = foundCursor_->row - rowOffset_;
-    state.cursorColumn = foundCursor_->column;
-  }
-  screenStateAfterStop_ = state;
+  if (guard::takeContinued()) takeScreenAgain();
+}
+
+// After a stop the terminal was the shell's, which wrote on it and put the screen back as it
+// likes it; after a change of the window's size the terminal has moved what it shows to fit
+// (and may have reflowed it) and set its scrolling region back to the whole screen. Either way
+// the screen is learned again as at start, its size and where the cursor stands, and taken over
+// again there. (A stopped job is not told of a change of size: the size is read after every
+// stop too.)
+void PosixScreenHost::takeScreenAgain() {
+  if (!stateRead_) return;
+  screenStateAfterStop_ = learnScreen();
   if (!guard::screenTaken()) return;
   out_.clear();
+  // A cursor on the terminal's last row, which the text area leaves out, stands after a line
+  // that the terminal moved there: the whole terminal moves up one row first, as a line end
+  // there would move it, so that the line stays whole and the output goes on after it.
+  if (foundCursor_ && terminalRows_ > 1 && foundCursor_->row == terminalRows_) {
+    appendScrollingRegion(out_, 1, terminalRows_);
+    appendCursorTo(out_, terminalRows_, foundCursor_->column);
+    out_ += INDEX;
+    --foundCursor_->row;
+    --screenStateAfterStop_->cursorRow;
+  }
   appendTakeOver(out_);
   if (guard::cursorHidden()) out_ += HIDE_CURSOR;
   // Where the cursor stands; where that is not known, the console takes it to be the last row.

@@ -12,7 +12,8 @@ namespace korvalix {
 // The screen and keyboard on a terminal: by default standard output is the screen and standard
 // input the keyboard. Everything it changes on the terminal is put back by restoreTerminal, by
 // any signal that ends or stops the program, and at the latest when the object goes. After a
-// stop it takes the terminal over again as at start, from where the cursor stands then.
+// stop, and after a change of the window's size, it learns the screen again and takes it over
+// again as at start, from where the cursor stands then.
 class PosixScreenHost : public ScreenHost {
  public:
   PosixScreenHost() = default;
@@ -39,7 +40,9 @@ class PosixScreenHost : public ScreenHost {
   std::optional<terminal::CursorPosition> askCursorPosition();
   std::optional<terminal::CursorPosition> askOnTheProcessTerminal();
   terminal::ReplyScanner askOn(int replies);
+  ScreenState learnScreen();
   void resumeAfterStop();
+  void takeScreenAgain();
   void beginChange();
   void takeScreen();
   void appendTakeOver(std::string& out) const;
@@ -56,7 +59,8 @@ class PosixScreenHost : public ScreenHost {
   int screenRows_ = DEFAULT_SCREEN_ROWS;
   int screenColumns_ = DEFAULT_SCREEN_WIDTH;
   int rowOffset_ = 0;
-  int regionTop_ = 1;  // the scrolling region, in the console's rows
+  int terminalRows_ = 0;  // 0: not known
+  int regionTop_ = 1;     // the scrolling region, in the console's rows
   int regionBottom_ = 1;
   // Where the question found the terminal's cursor, in the terminal's own rows.
   std::optional<terminal::CursorPosition> foundCursor_;

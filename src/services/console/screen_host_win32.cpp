@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "services/console/code_page_437.h"
 #include "services/run_error.h"
@@ -15,6 +16,9 @@ constexpr WORD GREY_ON_BLACK = 0x07;
 constexpr int CELL_LINES = 8;
 // The console's own small cursor, a quarter of the cell.
 constexpr DWORD SMALL_CURSOR = 25;
+// How long the window's last lines stand before a key may close it: a key pressed sooner (an
+// Enter typed after the answer out of habit) was not meant for the window.
+constexpr ULONGLONG CLOSING_PAUSE_MS = 1000;
 // Raw keys: Ctrl-C is a key, nothing is echoed or edited, keys come as key events.
 constexpr DWORD COOKED_INPUT =
     ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
@@ -210,6 +214,28 @@ char WindowsScreenHost::readKey() {
 void WindowsScreenHost::discardKeys() {
   api_.flushInput();
   repeats_ = 0;
+}
+
+// Keys typed before the wait are thrown away; a key pressed within the pause, and one held down
+// from before the wait or from within the pause (its repeats come as further presses), does not
+// end it: only a key pressed anew after the pause does. A key counts as held until it is let go.
+void WindowsScreenHost::readClosingKey() {
+  discardKeys();
+  const ULONGLONG readable = api_.milliseconds() + CLOSING_PAUSE_MS;
+  std::vector<WORD> held;
+  for (;;) {
+    INPUT_RECORD record{};
+    if (!api_.readInput(record)) raiseRunError(INPUT_PAST_END_OF_FILE, "the console has gone");
+    if (record.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    const auto down = std::find(held.begin(), held.end(), key.wVirtualKeyCode);
+    if (!key.bKeyDown) {
+      if (down != held.end()) held.erase(down);
+    } else if (keyOfEvent(key) && down == held.end()) {
+      if (api_.milliseconds() >= readable) return;
+      held.push_back(key.wVirtualKeyCode);
+    }
+  }
 }
 
 void WindowsScreenHost::restoreTerminal() { restore(); }

@@ -31,6 +31,7 @@ class WindowsScreenHost : public ScreenHost {
   void bell() override;
   char readKey() override;
   void discardKeys() override;
+  void readClosingKey() override;
   void restoreTerminal() override;
 
   // For the console's control handler, on its own thread: the console goes away, or the

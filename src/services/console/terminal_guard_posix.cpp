@@ -46,10 +46,11 @@ struct GuardState {
   volatile sig_atomic_t cursorHidden = 0;
   volatile sig_atomic_t cursorAt = 0;  // row << COLUMN_BITS | column; 0: not known
   volatile sig_atomic_t continued = 0;
+  volatile sig_atomic_t resized = 0;
   int continues[2] = {-1, -1};  // a pipe: a byte in it for each continue not yet taken
   bool armed = false;
   stack_t previousStack{};
-  std::array<Guarded, ENDING_SIGNALS.size() + STOP_SIGNALS.size() + 1> guarded{};
+  std::array<Guarded, ENDING_SIGNALS.size() + STOP_SIGNALS.size() + 2> guarded{};
 };
 
 GuardState kept;
@@ -174,6 +175,9 @@ void onContinue(int) {
   errno = savedErrno;
 }
 
+// The window changed its size: the host learns the screen again before its next output.
+void onResize(int) { kept.resized = 1; }
+
 void addGuarded(std::size_t& count, int signal) {
   kept.guarded[count++] = Guarded{signal, {}, false};
 }
@@ -223,6 +227,7 @@ void catchSignals() {
   for (int signal : ENDING_SIGNALS) addGuarded(count, signal);
   for (int signal : STOP_SIGNALS) addGuarded(count, signal);
   addGuarded(count, SIGCONT);
+  addGuarded(count, SIGWINCH);
   SignalHold hold;
   openContinues();
   stack_t own{};
@@ -239,6 +244,8 @@ void catchSignals() {
     if (!entry.caught) continue;
     if (entry.signal == SIGCONT) {
       install(entry.signal, onContinue);
+    } else if (entry.signal == SIGWINCH) {
+      install(entry.signal, onResize);
     } else if (entry.signal == SIGTSTP || entry.signal == SIGTTIN || entry.signal == SIGTTOU) {
       install(entry.signal, onStopSignal);
     } else {
@@ -258,6 +265,7 @@ void restoreSignals() {
   ::sigaltstack(&kept.previousStack, nullptr);
   closeContinues();
   kept.continued = 0;
+  kept.resized = 0;
   kept.armed = false;
 }
 
@@ -300,6 +308,12 @@ bool takeContinued() {
   char drained[16];
   while (kept.continues[0] >= 0 && ::read(kept.continues[0], drained, sizeof drained) > 0) {
   }
+  return true;
+}
+
+bool takeResized() {
+  if (kept.resized == 0) return false;
+  kept.resized = 0;
   return true;
 }
 

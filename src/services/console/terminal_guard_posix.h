@@ -34,6 +34,9 @@ void noteCursorAt(int row, int column);
 // True once after each time the run went on after a stop (or after a stop that the system
 // dropped): the terminal was someone else's meanwhile.
 bool takeContinued();
+// True once after each time the terminal's window changed its size (SIGWINCH) since the last
+// call.
+bool takeResized();
 // Readable after such a continue, until takeContinued; -1 while no signals are caught.
 int continuedDescriptor();
 

@@ -29,7 +29,7 @@ class ProgramFrame {
   int reportRunError(const RunError& error);
   int finishProgram(int status, bool afterOrdinaryReport);
   void writeReport(const RunError& error);
-  void waitForExitKey();
+  void waitForExitKey(bool afterReport);
   void writeText(std::string_view text);
   void writeLineEnd();
 
@@ -83,9 +83,8 @@ int ProgramFrame::finishProgram(int status, bool afterOrdinaryReport) {
   const ConsoleState& console = console_.state();
   const bool bothOnConsole = console.inputRoute == InputRoute::KeyboardInput &&
                              console.outputRoute == OutputRoute::ScreenOutput;
-  if ((afterOrdinaryReport && bothOnConsole) || platform_.frame.consoleClosesAtEnd()) {
-    waitForExitKey();
-  }
+  const bool reportPrompt = afterOrdinaryReport && bothOnConsole;
+  if (reportPrompt || platform_.frame.consoleClosesAtEnd()) waitForExitKey(reportPrompt);
   console_.restoreConsole();
   platform_.frame.restoreHandlers();
   return status;
@@ -97,7 +96,9 @@ void ProgramFrame::writeReport(const RunError& error) {
   writeLineEnd();
 }
 
-void ProgramFrame::waitForExitKey() {
+// After a report the key prompt's own wait; at any other end, the wait before the window
+// closes.
+void ProgramFrame::waitForExitKey(bool afterReport) {
   writeLineEnd();
   writeText(lookupMessage(HIT_ANY_KEY));
   // A fixed busy wait: no clock is read, so its length is the machine's. Each step does
@@ -108,7 +109,15 @@ void ProgramFrame::waitForExitKey() {
   // Keys typed before the prompt do not answer it, and nothing of the key that does is left. A
   // keyboard that has gone gives no key: the end goes on without one.
   RunError gone;
-  trapRunError([this] { platform_.screen.readExitKey(); }, gone);
+  trapRunError(
+      [&] {
+        if (afterReport) {
+          platform_.screen.readExitKey();
+        } else {
+          platform_.screen.readClosingKey();
+        }
+      },
+      gone);
   platform_.screen.discardKeys();
   writeLineEnd();
 }
