@@ -38,6 +38,8 @@ class ProgramFrame {
   ChannelService channels_;
   SessionLocation location_;
   Trapping trapping_;
+  SessionEnd sessionEnd_ = SessionEnd::Unfinished;
+  RunEnd end_;
 };
 
 int ProgramFrame::run(void (*runPatchSession)(const SessionServices&)) {
@@ -50,17 +52,19 @@ int ProgramFrame::run(void (*runPatchSession)(const SessionServices&)) {
           },
           error)) {
     // The session has not started: the error's text alone, and a normal end.
-    writeText(lookupMessage(error.isOrdinary() ? ORDINARY_GROUP | error.code() : error.code()));
+    writeText(errorText(error));
     return finishProgram(EXIT_NORMAL, false);
   }
   trapping_.enabled = true;
   const bool returned = trapRunError(
       [&] {
         const Text commandTail = platform_.frame.commandTail();
-        runPatchSession(SessionServices{console_, channels_, commandTail, location_, trapping_});
+        runPatchSession(
+            SessionServices{console_, channels_, commandTail, location_, trapping_, sessionEnd_});
       },
       error);
   if (!returned) return reportRunError(error);
+  end_.session = sessionEnd_;
   return endProgram();
 }
 
@@ -85,12 +89,17 @@ int ProgramFrame::finishProgram(int status, bool afterOrdinaryReport) {
                              console.outputRoute == OutputRoute::ScreenOutput;
   const bool reportPrompt = afterOrdinaryReport && bothOnConsole;
   if (reportPrompt || platform_.frame.consoleClosesAtEnd()) waitForExitKey(reportPrompt);
+  end_.exitStatus = status;
+  platform_.frame.tellEnd(end_);
   console_.restoreConsole();
   platform_.frame.restoreHandlers();
   return status;
 }
 
 void ProgramFrame::writeReport(const RunError& error) {
+  end_.session = SessionEnd::Unfinished;
+  end_.errorNumber = error.isOrdinary() ? static_cast<std::uint8_t>(error.code()) : 0;
+  end_.errorText = errorText(error);
   writeLineEnd();
   writeText(reportLine(error, CodeAddress{platform_.frame.sessionSegment(), location_.offset}));
   writeLineEnd();
