@@ -12,6 +12,8 @@ import {pageVisits} from './support/page_session.mjs';
 const visit = pageVisits();
 
 const FIXED = gameFile(GAME_SIZE, PATCHED);
+// How many of the lines said the live region keeps.
+const ANNOUNCED_KEPT = 6;
 const LINES = dialogue('Y', DEFAULT_NAME, ...alreadyPatchedRows(), ...REMOVED_ROWS)
                   .filter((line) => line !== '');
 
@@ -77,6 +79,8 @@ test('each new line is announced once', visit({prepare: watchAnnouncements}, asy
   const announced = await session.page.evaluate(() => window.announcements);
   // The first prompt is said while it waits, before its answer: the answer is no new line.
   assert.deepEqual(announced, LINES.map((line) => line.replace(/\? \(Y\/N\) Y$/, '? (Y/N)')));
-  // The region keeps only the last few.
-  assert.ok(await session.page.$eval('[role="log"]', (log) => log.childElementCount) <= 6);
+  // The region keeps the last few, exactly.
+  assert.deepEqual(
+      await session.page.$$eval('[role="log"] > *', (said) => said.map((line) => line.textContent)),
+      announced.slice(-ANNOUNCED_KEPT));
 }));
