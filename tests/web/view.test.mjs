@@ -59,3 +59,21 @@ for (const width of WIDTHS.sort((a, b) => a - b)) {
     assert.deepEqual(fits, {rowsWithin: true, boxWithin: true, nothingWider: true});
   }));
 }
+
+// The page's own buttons wear its colours, as the on-screen keys do, in whichever engine: the
+// engine's own look may hardly stand out from the page.
+test('Run and the file chooser in the page\'s colours', visit(async (session) => {
+  const colours = await session.page.evaluate(() => {
+    const of = (element, pseudo) => {
+      const style = getComputedStyle(element, pseudo);
+      return {color: style.color, background: style.backgroundColor};
+    };
+    return {
+      key: of(document.querySelector('#keys button')),
+      run: of(document.getElementById('run')),
+      chooser: of(document.getElementById('files'), '::file-selector-button'),
+    };
+  });
+  assert.deepEqual(colours.run, colours.key);
+  assert.deepEqual(colours.chooser, colours.key);
+}));
