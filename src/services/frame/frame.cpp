@@ -15,6 +15,11 @@ namespace {
 constexpr int EXIT_KEY_PASSES = 200;
 constexpr int EXIT_KEY_STEPS = 1000;
 
+// The error's own text, an ordinary number's from its group.
+std::string_view errorText(const RunError& error) {
+  return lookupMessage(error.isOrdinary() ? ORDINARY_GROUP | error.code() : error.code());
+}
+
 class ProgramFrame {
  public:
   ProgramFrame(const Platform& platform, int dosMajor)

@@ -13,14 +13,13 @@ void appendHex4(Text& out, std::uint16_t value) {
 
 }  // namespace
 
-std::string_view errorText(const RunError& error) {
-  return lookupMessage(error.isOrdinary() ? static_cast<MessageCode>(ORDINARY_GROUP | error.code())
-                                          : error.code());
-}
-
 Text reportLine(const RunError& error, CodeAddress where) {
-  Text line(errorText(error));
-  if (!error.isOrdinary()) return line;
+  Text line;
+  if (!error.isOrdinary()) {
+    line += lookupMessage(error.code());
+    return line;
+  }
+  line += lookupMessage(static_cast<MessageCode>(ORDINARY_GROUP | error.code()));
   line += lookupMessage(PIECE_IN);
   // The session's code carries no line numbers.
   line += lookupMessage(PIECE_LINE);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "services/run_error.h"
 #include "services/text.h"
@@ -15,9 +14,6 @@ struct CodeAddress {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
 };
-
-// The error's own text, an ordinary number's from its group.
-std::string_view errorText(const RunError& error);
 
 // The report's one line, without the line ends around it: the error's text and, for an
 // ordinary error, where the session was when it arose.
