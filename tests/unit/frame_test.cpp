@@ -237,15 +237,17 @@ TEST_F(FrameWithPatchSession, ANormalEndWritesNothingAndShowsNoPrompt) {
 // A frame host that notes what it is told of the run's end.
 class TellingStreams : public FakeStreams {
  public:
-  void tellEnd(const RunEnd& end) override {
+  void tellEnd(int exitStatus, SessionEnd session, MessageCode reported) override {
     ++told;
-    last = end;
-    errorText = std::string(end.errorText);
+    status = exitStatus;
+    end = session;
+    error = reported;
   }
 
   int told = 0;
-  RunEnd last;
-  std::string errorText;
+  int status = -1;
+  SessionEnd end = SessionEnd::Unfinished;
+  MessageCode error = 0;
 };
 
 TEST(FrameTellsTheEnd, TheSessionsEndOrTheLastReportOnce) {
@@ -256,28 +258,27 @@ TEST(FrameTellsTheEnd, TheSessionsEndOrTheLastReportOnce) {
     std::function<void(FakeChannelHost&)> fault;
     int status;
     SessionEnd session;
-    int errorNumber;
-    const char* errorText;
+    MessageCode error;
   };
   const auto none = [](FakeChannelHost&) {};
   const Case cases[] = {
-      {"N", "n", UNPATCHED, none, 0, SessionEnd::Declined, 0, ""},
-      {"Esc", "\x1B", UNPATCHED, none, 0, SessionEnd::Declined, 0, ""},
-      {"no file", "y", "", none, 0, SessionEnd::NotFound, 0, ""},
-      {"patched", "y", UNPATCHED, none, 0, SessionEnd::Patched, 0, ""},
-      {"undo declined", "yn", PATCHED, none, 0, SessionEnd::PatchKept, 0, ""},
-      {"undone", "yy", PATCHED, none, 0, SessionEnd::PatchRemoved, 0, ""},
+      {"N", "n", UNPATCHED, none, 0, SessionEnd::Declined, 0},
+      {"Esc", "\x1B", UNPATCHED, none, 0, SessionEnd::Declined, 0},
+      {"no file", "y", "", none, 0, SessionEnd::NotFound, 0},
+      {"patched", "y", UNPATCHED, none, 0, SessionEnd::Patched, 0},
+      {"undo declined", "yn", PATCHED, none, 0, SessionEnd::PatchKept, 0},
+      {"undone", "yy", PATCHED, none, 0, SessionEnd::PatchRemoved, 0},
       {"undone, read back otherwise", "yy", PATCHED,
        [](FakeChannelHost& host) { host.shortOn(Call::Read, 2, 2); }, 0,
-       SessionEnd::RemovalUnconfirmed, 0, ""},
-      {"another version", "y", ANOTHER_VERSION, none, 0, SessionEnd::WrongVersion, 0, ""},
-      {"no key", "", UNPATCHED, none, 255, SessionEnd::Unfinished, 62, "Input past end of file"},
+       SessionEnd::RemovalUnconfirmed, 0},
+      {"another version", "y", ANOTHER_VERSION, none, 0, SessionEnd::WrongVersion, 0},
+      {"no key", "", UNPATCHED, none, 255, SessionEnd::Unfinished, INPUT_PAST_END_OF_FILE},
       // The session returned, but the end's close failed: the report is the end.
       {"a failing close after the undo", "yy", PATCHED,
        [](FakeChannelHost& host) {
          host.failOn(Call::Close, HostStatus::failed(DOS_ACCESS_DENIED), 2);
        },
-       255, SessionEnd::Unfinished, 75, "Path/File access error"},
+       255, SessionEnd::Unfinished, PATH_FILE_ACCESS_ERROR},
   };
   for (const Case& given : cases) {
     TellingStreams streams;
@@ -289,10 +290,9 @@ TEST(FrameTellsTheEnd, TheSessionsEndOrTheLastReportOnce) {
     EXPECT_EQ(runPatchProgram(Platform{streams, screen, host, streams}), given.status)
         << given.what;
     EXPECT_EQ(streams.told, 1) << given.what;
-    EXPECT_EQ(streams.last.exitStatus, given.status) << given.what;
-    EXPECT_EQ(streams.last.session, given.session) << given.what;
-    EXPECT_EQ(streams.last.errorNumber, given.errorNumber) << given.what;
-    EXPECT_EQ(streams.errorText, given.errorText) << given.what;
+    EXPECT_EQ(streams.status, given.status) << given.what;
+    EXPECT_EQ(streams.end, given.session) << given.what;
+    EXPECT_EQ(streams.error, given.error) << given.what;
   }
 }
 

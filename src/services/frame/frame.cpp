@@ -15,11 +15,6 @@ namespace {
 constexpr int EXIT_KEY_PASSES = 200;
 constexpr int EXIT_KEY_STEPS = 1000;
 
-// The error's own text, an ordinary number's from its group.
-std::string_view errorText(const RunError& error) {
-  return lookupMessage(error.isOrdinary() ? ORDINARY_GROUP | error.code() : error.code());
-}
-
 class ProgramFrame {
  public:
   ProgramFrame(const Platform& platform, int dosMajor)
@@ -44,7 +39,7 @@ class ProgramFrame {
   SessionLocation location_;
   Trapping trapping_;
   SessionEnd sessionEnd_ = SessionEnd::Unfinished;
-  RunEnd end_;
+  MessageCode reported_ = 0;  // the last error reported
 };
 
 int ProgramFrame::run(void (*runPatchSession)(const SessionServices&)) {
@@ -57,7 +52,7 @@ int ProgramFrame::run(void (*runPatchSession)(const SessionServices&)) {
           },
           error)) {
     // The session has not started: the error's text alone, and a normal end.
-    writeText(errorText(error));
+    writeText(lookupMessage(errorMessage(error.code())));
     return finishProgram(EXIT_NORMAL, false);
   }
   trapping_.enabled = true;
@@ -69,7 +64,6 @@ int ProgramFrame::run(void (*runPatchSession)(const SessionServices&)) {
       },
       error);
   if (!returned) return reportRunError(error);
-  end_.session = sessionEnd_;
   return endProgram();
 }
 
@@ -94,17 +88,15 @@ int ProgramFrame::finishProgram(int status, bool afterOrdinaryReport) {
                              console.outputRoute == OutputRoute::ScreenOutput;
   const bool reportPrompt = afterOrdinaryReport && bothOnConsole;
   if (reportPrompt || platform_.frame.consoleClosesAtEnd()) waitForExitKey(reportPrompt);
-  end_.exitStatus = status;
-  platform_.frame.tellEnd(end_);
+  platform_.frame.tellEnd(status, sessionEnd_, reported_);
   console_.restoreConsole();
   platform_.frame.restoreHandlers();
   return status;
 }
 
 void ProgramFrame::writeReport(const RunError& error) {
-  end_.session = SessionEnd::Unfinished;
-  end_.errorNumber = error.isOrdinary() ? static_cast<std::uint8_t>(error.code()) : 0;
-  end_.errorText = errorText(error);
+  sessionEnd_ = SessionEnd::Unfinished;  // the report, not the session, ends the run
+  reported_ = error.code();
   writeLineEnd();
   writeText(reportLine(error, CodeAddress{platform_.frame.sessionSegment(), location_.offset}));
   writeLineEnd();

@@ -1,24 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "services/frame/session_end.h"
+#include "services/run_error.h"
 #include "services/text.h"
 
 namespace korvalix {
 
 // Where a host that loads no code of ours at a real segment says the session's code stands.
 inline constexpr std::uint16_t HOSTED_SESSION_SEGMENT = 0x1000;
-
-// How a run ended: its exit status, the session's end when the session returned, and the
-// ordinary error number (0 for a fatal error) and text of the last report otherwise.
-struct RunEnd {
-  int exitStatus = 0;
-  SessionEnd session = SessionEnd::Unfinished;
-  std::uint8_t errorNumber = 0;
-  std::string_view errorText;
-};
 
 struct DosVersion {
   std::uint8_t major = 5;
@@ -50,9 +41,11 @@ class FrameHost {
   // The program's window closes when it ends (a console that it has to itself), and what it
   // showed last would vanish unread: every end then waits for a key first.
   virtual bool consoleClosesAtEnd() { return false; }
-  // How the run ended, told once, before the console's last step: for a host that says so to
-  // its user in words of its own. A console's user reads it from the screen.
-  virtual void tellEnd(const RunEnd&) {}
+  // How the run ended, told once, before the console's last step, for a host that says so to
+  // its user in words of its own (a console's user reads it from the screen): the exit status,
+  // the session's end when the session returned, and the code of the last error reported (an
+  // ordinary error's number, or a fatal error's code), 0 when none was.
+  virtual void tellEnd(int /*exitStatus*/, SessionEnd /*session*/, MessageCode /*reported*/) {}
 };
 
 }  // namespace korvalix

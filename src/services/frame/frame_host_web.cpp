@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/frame/messages.h"
 #include "services/page_text_web.h"
 
 // What the page offers the frame host (frame_host_web.js).
@@ -56,11 +57,13 @@ Text WebFrameHost::commandTail() {
   return pcTextOf(field, NO_SUCH_CHARACTER);
 }
 
-void WebFrameHost::tellEnd(const RunEnd& end) {
-  const std::u32string name = pageTextOf(endName(end.session));
-  const std::u32string error = pageTextOf(end.errorText);
-  pageTellEnd(end.exitStatus, name.data(), static_cast<int>(name.size()), end.errorNumber,
-              error.data(), static_cast<int>(error.size()));
+void WebFrameHost::tellEnd(int exitStatus, SessionEnd session, MessageCode reported) {
+  const std::u32string name = pageTextOf(endName(session));
+  const std::u32string error =
+      reported == 0 ? std::u32string() : pageTextOf(lookupMessage(errorMessage(reported)));
+  const int number = reported <= 0xFF ? reported : 0;
+  pageTellEnd(exitStatus, name.data(), static_cast<int>(name.size()), number, error.data(),
+              static_cast<int>(error.size()));
 }
 
 }  // namespace korvalix

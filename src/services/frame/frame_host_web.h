@@ -11,7 +11,7 @@ class WebFrameHost final : public FrameHost {
  public:
   Text commandTail() override;
   // The page tells the player the outcome in words of its own.
-  void tellEnd(const RunEnd& end) override;
+  void tellEnd(int exitStatus, SessionEnd session, MessageCode reported) override;
 };
 
 }  // namespace korvalix
