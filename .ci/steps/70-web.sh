@@ -14,5 +14,5 @@ command -v npm >/dev/null 2>&1 || ensure_packages npm
 npm ci --prefix tests/web --ignore-scripts --no-audit --no-fund
 cmake --workflow --preset web-test </dev/null
 # The page ships with its checksum file beside it.
-(cd "$ci_builds/web" && sha256sum --quiet -c korvalix.html.sha256)
+(cd "$ci_builds/web-test" && sha256sum --quiet -c korvalix.html.sha256)
 echo "web: the page and its checksum file hold"

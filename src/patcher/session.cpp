@@ -18,7 +18,8 @@ class PatchSession {
       : console_(services.console),
         channels_(services.channels),
         location_(services.location),
-        errorTrap_(services.trapping) {}
+        errorTrap_(services.trapping),
+        end_(services.end) {}
 
   void run(const Text& commandTail);
 
@@ -41,6 +42,7 @@ class PatchSession {
   Text targetName_;
   Text workText_;
   ErrorTrap errorTrap_;
+  SessionEnd& end_;
 };
 
 void PatchSession::printText(CallSite site, std::string_view text) {
@@ -63,6 +65,7 @@ void PatchSession::run(const Text& commandTail) {
   printText(CallSite::ConfirmPrompt, CONFIRM_PROMPT);
   if (askYesNo(CallSite::ConfirmKey) != KeyChoice::Yes) {
     printLine(CallSite::ConfirmEchoNo, "N");
+    end_ = SessionEnd::Declined;
     at(CallSite::SessionEnd);
     return;
   }
@@ -90,6 +93,7 @@ void PatchSession::run(const Text& commandTail) {
       case SiteState::Foreign:
         printText(CallSite::WrongVersionName, targetName_);
         printLine(CallSite::WrongVersionMessage, " is the wrong version: NOT modifying file.");
+        end_ = SessionEnd::WrongVersion;
         at(CallSite::WrongVersionClose);
         channels_.closeChannel(TARGET_CHANNEL);
         break;
@@ -135,6 +139,7 @@ void PatchSession::reportNotFound() {
   printText(CallSite::NotFoundName, targetName_);
   printLine(CallSite::NotFoundMessage, " not found.");
   printLine(CallSite::NotApplied, "Patch not applied.");
+  end_ = SessionEnd::NotFound;
 }
 
 void PatchSession::applyPatch() {
@@ -143,6 +148,7 @@ void PatchSession::applyPatch() {
   channels_.writeAt(TARGET_CHANNEL, PATCH_POSITION, workText_);
   printText(CallSite::PatchedName, targetName_);
   printLine(CallSite::PatchedMessage, " has been patched to prevent the sound crashing bug.");
+  end_ = SessionEnd::Patched;
   at(CallSite::PatchClose);
   channels_.closeChannel(TARGET_CHANNEL);
 }
@@ -155,6 +161,7 @@ void PatchSession::offerUndo() {
     removePatch();
     return;
   }
+  end_ = SessionEnd::PatchKept;
   at(CallSite::UndoDeclinedClose);
   channels_.closeChannel(TARGET_CHANNEL);
 }
@@ -167,8 +174,10 @@ void PatchSession::removePatch() {
   channels_.writeAt(TARGET_CHANNEL, PATCH_POSITION, workText_);
   at(CallSite::RemovalReadBack);
   channels_.readAt(TARGET_CHANNEL, PATCH_POSITION, workText_);
-  if (workText_ == UNPATCHED_BYTES) printLine(CallSite::SuccessMessage, "Success!");
+  const bool confirmed = workText_ == UNPATCHED_BYTES;
+  if (confirmed) printLine(CallSite::SuccessMessage, "Success!");
   printLine(CallSite::DoneMessage, "Done.");
+  end_ = confirmed ? SessionEnd::PatchRemoved : SessionEnd::RemovalUnconfirmed;
 }
 
 }  // namespace

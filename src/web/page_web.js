@@ -158,12 +158,22 @@
     screen.reset();
     screen.element.focus({preventScroll: true});
     try {
+      await folder.hold();
       let stopped;
       const stop = new Promise((resolve, reject) => {
         stopped = reject;
       });
+      let end = null;
       const program = await createKorvalix({
-        page: {screen, keyboard, folder, commandTail: () => commandTail.value},
+        page: {
+          screen,
+          keyboard,
+          folder,
+          commandTail: () => commandTail.value,
+          ended: (how) => {
+            end = how;
+          },
+        },
         print: () => {},
         printErr: (text) => console.warn(text),
         onAbort: (what) => stopped(new Error(what)),
@@ -174,7 +184,7 @@
       const lost = await folder.settle();
       listFolder();
       const offeredNames = await offerDownloads(lost);
-      const said = describeOutcome(screen.lines.texts(), exitStatus, {offered: offeredNames, lost});
+      const said = describeOutcome(end ?? {exitStatus}, {offered: offeredNames, lost});
       tell(said.kind, said.title, said.advice);
       body.dataset.exitStatus = exitStatus;
       show('ended', `The program ended with exit status ${exitStatus}.`);

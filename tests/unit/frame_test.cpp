@@ -234,5 +234,67 @@ TEST_F(FrameWithPatchSession, ANormalEndWritesNothingAndShowsNoPrompt) {
   EXPECT_EQ(streams.output, "");
 }
 
+// A frame host that notes what it is told of the run's end.
+class TellingStreams : public FakeStreams {
+ public:
+  void tellEnd(int exitStatus, SessionEnd session, MessageCode reported) override {
+    ++told;
+    status = exitStatus;
+    end = session;
+    error = reported;
+  }
+
+  int told = 0;
+  int status = -1;
+  SessionEnd end = SessionEnd::Unfinished;
+  MessageCode error = 0;
+};
+
+TEST(FrameTellsTheEnd, TheSessionsEndOrTheLastReportOnce) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    std::string site;  // empty: no file
+    std::function<void(FakeChannelHost&)> fault;
+    int status;
+    SessionEnd session;
+    MessageCode error;
+  };
+  const auto none = [](FakeChannelHost&) {};
+  const Case cases[] = {
+      {"N", "n", UNPATCHED, none, 0, SessionEnd::Declined, 0},
+      {"Esc", "\x1B", UNPATCHED, none, 0, SessionEnd::Declined, 0},
+      {"no file", "y", "", none, 0, SessionEnd::NotFound, 0},
+      {"patched", "y", UNPATCHED, none, 0, SessionEnd::Patched, 0},
+      {"undo declined", "yn", PATCHED, none, 0, SessionEnd::PatchKept, 0},
+      {"undone", "yy", PATCHED, none, 0, SessionEnd::PatchRemoved, 0},
+      {"undone, read back otherwise", "yy", PATCHED,
+       [](FakeChannelHost& host) { host.shortOn(Call::Read, 2, 2); }, 0,
+       SessionEnd::RemovalUnconfirmed, 0},
+      {"another version", "y", ANOTHER_VERSION, none, 0, SessionEnd::WrongVersion, 0},
+      {"no key", "", UNPATCHED, none, 255, SessionEnd::Unfinished, INPUT_PAST_END_OF_FILE},
+      // The session returned, but the end's close failed: the report is the end.
+      {"a failing close after the undo", "yy", PATCHED,
+       [](FakeChannelHost& host) {
+         host.failOn(Call::Close, HostStatus::failed(DOS_ACCESS_DENIED), 2);
+       },
+       255, SessionEnd::Unfinished, PATH_FILE_ACCESS_ERROR},
+  };
+  for (const Case& given : cases) {
+    TellingStreams streams;
+    FakeScreen screen{80, 25, FakeScreen::BLANK};
+    FakeChannelHost host;
+    if (!given.site.empty()) host.addFile("/GAME/RR.EXE", gameWithSite(given.site));
+    given.fault(host);
+    streams.input = given.keys;
+    EXPECT_EQ(runPatchProgram(Platform{streams, screen, host, streams}), given.status)
+        << given.what;
+    EXPECT_EQ(streams.told, 1) << given.what;
+    EXPECT_EQ(streams.status, given.status) << given.what;
+    EXPECT_EQ(streams.end, given.session) << given.what;
+    EXPECT_EQ(streams.error, given.error) << given.what;
+  }
+}
+
 }  // namespace
 }  // namespace korvalix::testing

@@ -116,3 +116,27 @@ test('the browser keeps its zoom and full-screen keys while the program waits',
        await session.waitForEnd();
        assert.deepEqual(await session.screen(), dialogue('N'));
      }));
+
+// Taps in one go, as a quick finger makes them: the first answers, the others wait behind it
+// when the run ends. They were that run's: the next one waits for keys of its own.
+test('keys queued in one run do not carry into the next', visit(async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: gameFile(GAME_SIZE, UNPATCHED)}]);
+  await session.page.evaluate(() => {
+    for (const key of ['n', 'y', 'y']) {
+      document.querySelector(`#keys button[data-key="${key}"]`).click();
+    }
+  });
+  await session.waitForEnd();
+  assert.deepEqual(await session.screen(), dialogue('N'));
+  const taken = await session.keysTaken();
+  await session.page.click('#run');
+  await session.page.waitForFunction(
+      () => document.body.dataset.waitingForKey === 'true' ||
+          document.body.dataset.state !== 'running',
+      {polling: 'mutation'});
+  assert.equal(await session.page.evaluate(() => document.body.dataset.state), 'running');
+  assert.equal(await session.keysTaken(), taken);
+  assert.deepEqual(await session.screen(), screenOf([...BANNER_ROWS, FIRST_PROMPT.trimEnd()]));
+  await session.press('n');
+  await session.waitForEnd();
+}));

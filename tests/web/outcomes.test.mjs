@@ -75,6 +75,14 @@ const OUTCOMES = [
     said: {kind: 'success', title: 'Fix removed.'},
   },
   {
+    what: 'a fixed file, undone with Shift+Y at both prompts',
+    bytes: FIXED,
+    keys: ['Shift+Y', 'Shift+Y'],
+    screen: dialogue('Y', DEFAULT_NAME, ...alreadyPatchedRows(), ...REMOVED_ROWS),
+    result: withSite(FIXED, UNPATCHED),
+    said: {kind: 'success', title: 'Fix removed.'},
+  },
+  {
     what: 'another version is refused untouched',
     bytes: gameFile(GAME_SIZE, ANOTHER_VERSION),
     keys: ['Y'],

@@ -10,8 +10,11 @@ import {GAME_SIZE, gameFile, PATCHED} from './support/game_files.mjs';
 import {pageVisits} from './support/page_session.mjs';
 
 const visit = pageVisits();
+const CHOOSER_NAME = 'choose RR.EXE, or files of the game\'s folder';
 
 const FIXED = gameFile(GAME_SIZE, PATCHED);
+// How many of the lines said the live region keeps.
+const ANNOUNCED_KEPT = 6;
 const LINES = dialogue('Y', DEFAULT_NAME, ...alreadyPatchedRows(), ...REMOVED_ROWS)
                   .filter((line) => line !== '');
 
@@ -62,6 +65,25 @@ test('the screen reader gets lines, not cells', visit(async (session) => {
   for (const name of ['Y, yes', 'N, no', 'Esc']) {
     assert.ok(tree.find('button', name), `the on-screen key "${name}"`);
   }
+  assert.ok(tree.find('button', CHOOSER_NAME), 'the file chooser');
+}));
+
+// What a reader of the page's outline finds: each part under a heading, the file chooser named
+// for what it takes, a description of the page, and an icon whose address a checker accepts.
+test('the page\'s parts, its chooser and its description', visit(async (session) => {
+  const page = await session.page.evaluate(() => ({
+    headings: Array.from(document.querySelectorAll('section[aria-labelledby]'), (section) =>
+      document.getElementById(section.getAttribute('aria-labelledby'))?.textContent),
+    sections: document.querySelectorAll('section').length,
+    chooser: document.getElementById('files').labels[0].textContent.trim(),
+    description: document.querySelector('meta[name="description"]')?.content ?? '',
+    icon: document.querySelector('link[rel="icon"]').getAttribute('href'),
+  }));
+  assert.deepEqual(page.headings, ['The game\'s file', 'The program', 'What the run did']);
+  assert.equal(page.sections, page.headings.length);
+  assert.equal(page.chooser, CHOOSER_NAME);
+  assert.match(page.description, /RR\.EXE/);
+  assert.doesNotMatch(page.icon, /\s/);
 }));
 
 test('each new line is announced once', visit({prepare: watchAnnouncements}, async (session) => {
@@ -77,6 +99,8 @@ test('each new line is announced once', visit({prepare: watchAnnouncements}, asy
   const announced = await session.page.evaluate(() => window.announcements);
   // The first prompt is said while it waits, before its answer: the answer is no new line.
   assert.deepEqual(announced, LINES.map((line) => line.replace(/\? \(Y\/N\) Y$/, '? (Y/N)')));
-  // The region keeps only the last few.
-  assert.ok(await session.page.$eval('[role="log"]', (log) => log.childElementCount) <= 6);
+  // The region keeps the last few, exactly.
+  assert.deepEqual(
+      await session.page.$$eval('[role="log"] > *', (said) => said.map((line) => line.textContent)),
+      announced.slice(-ANNOUNCED_KEPT));
 }));

@@ -16,6 +16,11 @@ const visit = pageVisits();
 
 const UNFIXED = gameFile(GAME_SIZE, UNPATCHED);
 
+// The screen's lines as text.
+function linesOf(session) {
+  return session.page.$$eval('#lines div', (lines) => lines.map((line) => line.textContent));
+}
+
 test('the banner from the top, the cursor hidden while the prompt waits', visit(async (session) => {
   assert.deepEqual(await session.cursor(), {row: 1, column: 1, visible: true});
   await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
@@ -38,10 +43,24 @@ test('a long name scrolls the text area but never the last row', visit(async (se
   assert.deepEqual(await session.cursor(), {row: 24, column: 1, visible: true});
   // As lines of text, what scrolled off the screen stays above what is on it.
   assert.deepEqual(
-      await session.page.$$eval('#lines div', (lines) => lines.map((line) => line.textContent)),
+      await linesOf(session),
       [...BANNER_ROWS, `${FIRST_PROMPT}Y`, ...Array(25).fill('A'.repeat(80)), NOT_FOUND_MESSAGE,
        NOT_APPLIED]);
 }));
+
+test('a clear from the top row keeps every line in the text, the last one too',
+     visit(async (session) => {
+       // A form feed in the name (the glyph of 0Ch) clears the text area from row 1.
+       await session.setCommandLine('AB\u2640CD');
+       await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
+       await session.press('Y');
+       assert.equal((await session.waitForEnd()).exitStatus, 0);
+       assert.deepEqual(await session.screen(),
+                        screenOf([`CD${NOT_FOUND_MESSAGE}`, NOT_APPLIED]));
+       assert.deepEqual(await linesOf(session), [
+         ...BANNER_ROWS, `${FIRST_PROMPT}Y`, 'AB', `CD${NOT_FOUND_MESSAGE}`, NOT_APPLIED,
+       ]);
+     }));
 
 // The dropped file cannot be read: it went from the disk after it was dropped.
 const UNREADABLE = {
@@ -76,4 +95,23 @@ test('a read that fails: report, key prompt, status 255', visit(UNREADABLE, asyn
   assert.equal(said.kind, 'failure');
   assert.equal(said.title, 'Stopped by an error: Device I/O error.');
   assert.match(said.text, /Drop it again/);
+}));
+
+// Keys typed before the key prompt shows (here while the file was being read) do not answer
+// it: it waits for one of its own.
+test('keys typed before the key prompt do not end it', visit(UNREADABLE, async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
+  await session.page.evaluate(() => {
+    for (const key of ['y', 'x', 'x']) {
+      document.dispatchEvent(new KeyboardEvent('keydown', {key, bubbles: true}));
+    }
+  });
+  await session.page.waitForFunction(
+      () => (document.body.dataset.waitingForKey === 'true' &&
+             document.body.dataset.keyPrompt === 'any') ||
+          document.body.dataset.state !== 'running',
+      {polling: 'mutation'});
+  assert.equal(await session.page.evaluate(() => document.body.dataset.state), 'running');
+  await session.press('x');
+  assert.equal((await session.waitForEnd()).exitStatus, 255);
 }));

@@ -35,3 +35,45 @@ for (const viewport of WINDOWS) {
          }));
   }
 }
+
+// The 80 columns within the screen's box, and the box within the window, at every width from a
+// small phone's to a desktop's: each cell is as wide whatever the engine makes of the glyphs.
+const WIDTHS = [412, 541, 542, 820];
+for (let width = 360; width <= 1280; width += 40) WIDTHS.push(width);
+
+for (const width of WIDTHS.sort((a, b) => a - b)) {
+  const viewport = {width, height: 800};
+  test(`${width} px wide: the screen fits its box`, visit({viewport}, async (session) => {
+    const fits = await session.page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      const box = screen.getBoundingClientRect();
+      const padding = parseFloat(getComputedStyle(screen).paddingRight);
+      const rows = Array.from(screen.querySelectorAll('.row'));
+      return {
+        rowsWithin: rows.every((row) => row.lastElementChild.getBoundingClientRect().right <=
+                               box.right - padding + 0.5),
+        boxWithin: box.left >= 0 && box.right <= window.innerWidth,
+        nothingWider: document.documentElement.scrollWidth <= window.innerWidth,
+      };
+    });
+    assert.deepEqual(fits, {rowsWithin: true, boxWithin: true, nothingWider: true});
+  }));
+}
+
+// The page's own buttons wear its colours, as the on-screen keys do, in whichever engine: the
+// engine's own look may hardly stand out from the page.
+test('Run and the file chooser in the page\'s colours', visit(async (session) => {
+  const colours = await session.page.evaluate(() => {
+    const of = (element, pseudo) => {
+      const style = getComputedStyle(element, pseudo);
+      return {color: style.color, background: style.backgroundColor};
+    };
+    return {
+      key: of(document.querySelector('#keys button')),
+      run: of(document.getElementById('run')),
+      chooser: of(document.getElementById('files'), '::file-selector-button'),
+    };
+  });
+  assert.deepEqual(colours.run, colours.key);
+  assert.deepEqual(colours.chooser, colours.key);
+}));

@@ -38,6 +38,8 @@ class ProgramFrame {
   ChannelService channels_;
   SessionLocation location_;
   Trapping trapping_;
+  SessionEnd sessionEnd_ = SessionEnd::Unfinished;
+  MessageCode reported_ = 0;  // the last error reported
 };
 
 int ProgramFrame::run(void (*runPatchSession)(const SessionServices&)) {
@@ -50,14 +52,15 @@ int ProgramFrame::run(void (*runPatchSession)(const SessionServices&)) {
           },
           error)) {
     // The session has not started: the error's text alone, and a normal end.
-    writeText(lookupMessage(error.isOrdinary() ? ORDINARY_GROUP | error.code() : error.code()));
+    writeText(lookupMessage(errorMessage(error.code())));
     return finishProgram(EXIT_NORMAL, false);
   }
   trapping_.enabled = true;
   const bool returned = trapRunError(
       [&] {
         const Text commandTail = platform_.frame.commandTail();
-        runPatchSession(SessionServices{console_, channels_, commandTail, location_, trapping_});
+        runPatchSession(
+            SessionServices{console_, channels_, commandTail, location_, trapping_, sessionEnd_});
       },
       error);
   if (!returned) return reportRunError(error);
@@ -85,12 +88,15 @@ int ProgramFrame::finishProgram(int status, bool afterOrdinaryReport) {
                              console.outputRoute == OutputRoute::ScreenOutput;
   const bool reportPrompt = afterOrdinaryReport && bothOnConsole;
   if (reportPrompt || platform_.frame.consoleClosesAtEnd()) waitForExitKey(reportPrompt);
+  platform_.frame.tellEnd(status, sessionEnd_, reported_);
   console_.restoreConsole();
   platform_.frame.restoreHandlers();
   return status;
 }
 
 void ProgramFrame::writeReport(const RunError& error) {
+  sessionEnd_ = SessionEnd::Unfinished;  // the report, not the session, ends the run
+  reported_ = error.code();
   writeLineEnd();
   writeText(reportLine(error, CodeAddress{platform_.frame.sessionSegment(), location_.offset}));
   writeLineEnd();

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "services/frame/session_end.h"
+#include "services/run_error.h"
 #include "services/text.h"
 
 namespace korvalix {
@@ -39,6 +41,11 @@ class FrameHost {
   // The program's window closes when it ends (a console that it has to itself), and what it
   // showed last would vanish unread: every end then waits for a key first.
   virtual bool consoleClosesAtEnd() { return false; }
+  // How the run ended, told once, before the console's last step, for a host that says so to
+  // its user in words of its own (a console's user reads it from the screen): the exit status,
+  // the session's end when the session returned, and the code of the last error reported (an
+  // ordinary error's number, or a fatal error's code), 0 when none was.
+  virtual void tellEnd(int /*exitStatus*/, SessionEnd /*session*/, MessageCode /*reported*/) {}
 };
 
 }  // namespace korvalix

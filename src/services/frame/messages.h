@@ -22,4 +22,9 @@ inline constexpr MessageCode REFUSAL_DOS_VERSION = 0x9A04;
 // The text of a code; a code that the table does not hold gives that of 10FFh.
 std::string_view lookupMessage(MessageCode code);
 
+// The code of an error's own text: an ordinary error's number in its group, a fatal error's own.
+constexpr MessageCode errorMessage(MessageCode error) {
+  return error >= 1 && error <= 0xFF ? static_cast<MessageCode>(ORDINARY_GROUP | error) : error;
+}
+
 }  // namespace korvalix

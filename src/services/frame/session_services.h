@@ -4,6 +4,7 @@
 
 #include "services/channel/channel.h"
 #include "services/console/console.h"
+#include "services/frame/session_end.h"
 #include "services/frame/trapping.h"
 #include "services/text.h"
 
@@ -16,13 +17,14 @@ struct SessionLocation {
 };
 
 // What the frame hands the patch session that it runs: the services, the command tail, and the
-// two records that the session and the frame share.
+// records that the session and the frame share.
 struct SessionServices {
   Console& console;
   ChannelService& channels;
   const Text& commandTail;
   SessionLocation& location;
   const Trapping& trapping;
+  SessionEnd& end;
 };
 
 }  // namespace korvalix
