@@ -1,49 +1,111 @@
-// The screen and keyboard on a Windows console, against a console in memory: the window is the
-// screen, glyphs land in its cells, the text area scrolls without the last row, keys come from
-// key events.
+// The screen and keyboard on a Windows console, against a console in memory: what every screen
+// host does (screen_host_contract.h), the window as the screen, glyphs in its cells, the text
+// area scrolling without the last row, keys from key events.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fakes/fake_console_api_win32.h"
 #include "fakes/fake_streams.h"
+#include "screen_host_contract.h"
 #include "services/console/console.h"
 #include "services/console/screen_host_win32.h"
-#include "services/run_error.h"
 
 namespace korvalix {
 namespace {
 
 using testing::FakeConsoleApi;
+using testing::Key;
 
 // A buffer of 300 rows whose window shows rows 100 to 124, 80 columns.
 constexpr SMALL_RECT WINDOW{0, 100, 79, 124};
 
+// Each row of the buffer holds its own text, white on blue: what stood there before the run.
+void fillRows(FakeConsoleApi& api) {
+  for (int y = 0; y < 300; ++y) api.fillRow(y, L"row " + std::to_wstring(y), 0x1F);
+}
+
+// The contract's driver: keys as key events, the cursor where the console reports it, the
+// buffer's rows filled with text of their own, the keyboard's mode with virtual terminal input.
+class ConsoleDriver {
+ public:
+  ConsoleDriver() {
+    fillRows(api_);
+    api_.mode |= ENABLE_VIRTUAL_TERMINAL_INPUT;
+    found_ = api_.mode;
+  }
+  void open() { host_.emplace(api_); }
+  ScreenHost& host() { return *host_; }
+  void startWithCursorAt(int row, int column) {
+    api_.cursor = {static_cast<SHORT>(column - 1), static_cast<SHORT>(WINDOW.Top + row - 1)};
+  }
+  bool screenUntouched() {
+    for (int y = 0; y < 300; ++y) {
+      if (api_.row(y) != L"row " + std::to_wstring(y) || api_.at(79, y).attribute != 0x1F) {
+        return false;
+      }
+    }
+    return true;
+  }
+  void press(Key key) {
+    switch (key) {
+      case Key::Y:
+        return api_.key('Y', L'y');
+      case Key::Esc:
+        return api_.key(VK_ESCAPE, L'\x1B');
+      case Key::Up:
+        return api_.key(VK_UP, 0, ENHANCED_KEY);
+      case Key::F1:
+        return api_.key(VK_F1, 0);
+      case Key::AltN:
+        return api_.key('N', L'n', LEFT_ALT_PRESSED);
+      case Key::EAcute:
+        return api_.key(0, L'\u00E9');
+      case Key::Backspace:
+        return api_.key(VK_BACK, L'\b');
+      case Key::Enter:
+        return api_.key(VK_RETURN, L'\r');
+      case Key::CtrlC:
+        return api_.key('C', L'\x03', LEFT_CTRL_PRESSED);
+      case Key::Z:
+        return api_.key('Z', L'z');
+    }
+  }
+  void waitUntilTyped() {}
+  void keyboardGoes() { api_.gone = true; }
+  // No line editing, echo or Ctrl-C of the console's own, no escapes for keys; the mouse and
+  // the quick edit mode as they were.
+  bool keyboardIsRaw() {
+    constexpr DWORD EDITING = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                              ENABLE_VIRTUAL_TERMINAL_INPUT;
+    constexpr DWORD KEPT = ENABLE_MOUSE_INPUT | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS;
+    return (api_.mode & EDITING) == 0 && (api_.mode & KEPT) == KEPT;
+  }
+  bool modesAsFound() { return api_.mode == found_; }
+  bool cursorVisible() { return api_.cursorInformation.bVisible != FALSE; }
+  void hostGoes() { host_.reset(); }
+
+ private:
+  FakeConsoleApi api_{80, 300, WINDOW};
+  std::optional<WindowsScreenHost> host_;
+  DWORD found_ = 0;
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(WindowsConsole, ScreenHostContract, ConsoleDriver);
+
 class WindowsScreen : public ::testing::Test {
  protected:
   WindowsScreen() {
-    for (int y = 0; y < 300; ++y) api.fillRow(y, L"row " + std::to_wstring(y), 0x1F);
+    fillRows(api);
     api.cursor = {5, 110};
   }
 
   FakeConsoleApi api{80, 300, WINDOW};
   WindowsScreenHost screen{api};
 };
-
-TEST_F(WindowsScreen, TheWindowIsTheScreenAndTheCursorCountsFromItsTop) {
-  const ScreenState state = screen.readScreenState();
-  EXPECT_TRUE(state.sizeKnown);
-  EXPECT_EQ(state.columns, 80);
-  EXPECT_EQ(state.rows, 25);
-  ASSERT_TRUE(state.cursorKnown);
-  EXPECT_EQ(state.cursorRow, 11);
-  EXPECT_EQ(state.cursorColumn, 6);
-  EXPECT_EQ(state.cursorShape.startLine, 6);  // a quarter of the cell: the PC's cursor
-  EXPECT_EQ(state.cursorShape.endLine, 7);
-  EXPECT_EQ(api.row(110), L"row 110");  // nothing on the screen changes
-}
 
 TEST_F(WindowsScreen, ACursorOutsideTheWindowIsNotTaken) {
   api.cursor = {0, 40};
@@ -259,31 +321,6 @@ TEST_F(WindowsScreen, OnlyAKeyPressedAfterTheFirstSecondClosesTheWindow) {
     ASSERT_EQ(console.input.size(), 1u) << given.what;
     EXPECT_EQ(console.input.front().record.Event.KeyEvent.wVirtualKeyCode, 'Z') << given.what;
   }
-}
-
-TEST_F(WindowsScreen, AConsoleThatHasGoneEndsTheWaitWithInputPastEnd) {
-  api.gone = true;
-  try {
-    screen.readKey();
-    FAIL() << "no RunError";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), INPUT_PAST_END_OF_FILE);
-  }
-}
-
-// Raw keys while the keyboard is taken; the mode as it was afterwards, however the run ends.
-TEST_F(WindowsScreen, TheKeyboardsModeIsRawUntilGivenBack) {
-  const DWORD found = api.mode | ENABLE_VIRTUAL_TERMINAL_INPUT;
-  api.mode = found;
-  screen.takeKeyboard();
-  EXPECT_EQ(api.mode & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                        ENABLE_VIRTUAL_TERMINAL_INPUT),
-            0u);
-  EXPECT_EQ(
-      api.mode & (ENABLE_MOUSE_INPUT | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS),
-      static_cast<DWORD>(ENABLE_MOUSE_INPUT | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS));
-  screen.restoreTerminal();
-  EXPECT_EQ(api.mode, found);
 }
 
 TEST(WindowsScreenEnd, ACloseOrTheHostsEndPutsTheConsoleBack) {
