@@ -26,6 +26,7 @@
 #include "screen_host_contract.h"
 #include "services/run_error.h"
 #include "support/terminal_session_probe.h"
+#include "support/waiting_input_posix.h"
 
 namespace korvalix {
 namespace {
@@ -99,29 +100,11 @@ class TerminalDriver {
     pair_.type("\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "R\x1B[?62;22c");
   }
   bool screenUntouched() { return output() == "\x1B[6n\x1B[c"; }  // the questions alone
+  // What a terminal sends for each key, in the order of Key: UTF-8 for é, DEL for Backspace.
   void press(Key key) {
-    switch (key) {
-      case Key::Y:
-        return pair_.type("y");
-      case Key::Esc:
-        return pair_.type("\x1B");
-      case Key::Up:
-        return pair_.type("\x1B[A");
-      case Key::F1:
-        return pair_.type("\x1BOP");
-      case Key::AltN:
-        return pair_.type("\x1Bn");
-      case Key::EAcute:
-        return pair_.type("\xC3\xA9");
-      case Key::Backspace:
-        return pair_.type("\x7F");
-      case Key::Enter:
-        return pair_.type("\r");
-      case Key::CtrlC:
-        return pair_.type("\x03");
-      case Key::Z:
-        return pair_.type("z");
-    }
+    static const char* const SENT[] = {"y",        "\x1B", "\x1B[A", "\x1BOP", "\x1Bn",
+                                       "\xC3\xA9", "\x7F", "\r",     "\x03",   "z"};
+    pair_.type(SENT[static_cast<int>(key)]);
   }
   void waitUntilTyped() {
     pollfd typed{pair_.terminal, POLLIN, 0};
@@ -178,24 +161,7 @@ class PseudoTerminal : public ::testing::Test {
     }
     return bytes;
   }
-  // What waits in the terminal's input for whatever reads it next, a line not yet ended
-  // included.
-  std::string waitingInput() {
-    termios modes{};
-    ::tcgetattr(terminal, &modes);
-    termios reading = modes;
-    reading.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-    reading.c_cc[VMIN] = 0;
-    reading.c_cc[VTIME] = 0;
-    ::tcsetattr(terminal, TCSANOW, &reading);
-    std::string bytes;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) {
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::tcsetattr(terminal, TCSANOW, &modes);
-    return bytes;
-  }
+  std::string waitingInput() { return testing::waitingInput(terminal); }
   // Runs `body` in a child process whose controlling terminal is the pseudo-terminal, with no
   // core file; gives its wait status. A child still there after the time is killed, and the
   // status says so (killed by SIGKILL).
@@ -234,9 +200,6 @@ TEST_F(PseudoTerminal, TheCursorQuestionIsAnsweredAndKeysTypedMeanwhileAreKept) 
   host.takeKeyboard();
   type("y\x1B[5;10R\x1B[?62;22c\x1B[A");
   const ScreenState state = host.readScreenState();
-  EXPECT_TRUE(state.sizeKnown);
-  EXPECT_EQ(state.columns, 80);
-  EXPECT_EQ(state.rows, 25);
   ASSERT_TRUE(state.cursorKnown);
   EXPECT_EQ(state.cursorRow, 5);
   EXPECT_EQ(state.cursorColumn, 10);

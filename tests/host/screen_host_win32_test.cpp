@@ -50,29 +50,19 @@ class ConsoleDriver {
     }
     return true;
   }
+  // The key event of each key, in the order of Key.
   void press(Key key) {
-    switch (key) {
-      case Key::Y:
-        return api_.key('Y', L'y');
-      case Key::Esc:
-        return api_.key(VK_ESCAPE, L'\x1B');
-      case Key::Up:
-        return api_.key(VK_UP, 0, ENHANCED_KEY);
-      case Key::F1:
-        return api_.key(VK_F1, 0);
-      case Key::AltN:
-        return api_.key('N', L'n', LEFT_ALT_PRESSED);
-      case Key::EAcute:
-        return api_.key(0, L'\u00E9');
-      case Key::Backspace:
-        return api_.key(VK_BACK, L'\b');
-      case Key::Enter:
-        return api_.key(VK_RETURN, L'\r');
-      case Key::CtrlC:
-        return api_.key('C', L'\x03', LEFT_CTRL_PRESSED);
-      case Key::Z:
-        return api_.key('Z', L'z');
-    }
+    static const struct {
+      WORD virtualKey;
+      wchar_t character;
+      DWORD state;
+    } EVENTS[] = {
+        {'Y', L'y', 0},      {VK_ESCAPE, L'\x1B', 0},       {VK_UP, 0, ENHANCED_KEY},
+        {VK_F1, 0, 0},       {'N', L'n', LEFT_ALT_PRESSED}, {0, L'\u00E9', 0},
+        {VK_BACK, L'\b', 0}, {VK_RETURN, L'\r', 0},         {'C', L'\x03', LEFT_CTRL_PRESSED},
+        {'Z', L'z', 0}};
+    const auto& event = EVENTS[static_cast<int>(key)];
+    api_.key(event.virtualKey, event.character, event.state);
   }
   void waitUntilTyped() {}
   void keyboardGoes() { api_.gone = true; }
@@ -323,19 +313,23 @@ TEST_F(WindowsScreen, OnlyAKeyPressedAfterTheFirstSecondClosesTheWindow) {
   }
 }
 
+// The keyboard taken and the cursor hidden, as during a run.
+void takeTheConsole(WindowsScreenHost& screen) {
+  screen.takeKeyboard();
+  screen.readScreenState();
+  screen.hideCursor();
+}
+
 TEST(WindowsScreenEnd, ACloseOrTheHostsEndPutsTheConsoleBack) {
   FakeConsoleApi api{80, 25, {0, 0, 79, 24}};
   const DWORD found = api.mode;
   {
     WindowsScreenHost screen{api};
-    screen.takeKeyboard();
-    screen.readScreenState();
-    screen.hideCursor();
+    takeTheConsole(screen);
     WindowsScreenHost::restoreOnClose();
     EXPECT_EQ(api.mode, found);
     EXPECT_TRUE(api.cursorInformation.bVisible);
-    screen.takeKeyboard();
-    screen.hideCursor();
+    takeTheConsole(screen);
   }
   EXPECT_EQ(api.mode, found);
   EXPECT_TRUE(api.cursorInformation.bVisible);
@@ -348,14 +342,11 @@ TEST(WindowsScreenEnd, AfterACloseOnItsOwnThreadNothingIsTakenAgain) {
   FakeConsoleApi api{80, 25, {0, 0, 79, 24}};
   const DWORD found = api.mode;
   WindowsScreenHost screen{api};
-  screen.takeKeyboard();
-  screen.readScreenState();
-  screen.hideCursor();
+  takeTheConsole(screen);
   std::thread(WindowsScreenHost::restoreOnClose).join();
   EXPECT_EQ(api.mode, found);
   EXPECT_TRUE(api.cursorInformation.bVisible);
-  screen.takeKeyboard();
-  screen.hideCursor();
+  takeTheConsole(screen);
   EXPECT_EQ(api.mode, found);
   EXPECT_TRUE(api.cursorInformation.bVisible);
 }
