@@ -30,6 +30,12 @@ for text in README.TXT LICENSE.TXT; do
     "$work/$text" || fail "dos zip: $text is not ASCII with CR LF line ends"
 done
 grep -q "Version ${version}\." "$work/README.TXT" || fail "dos zip: the read-me lacks the version"
+# The program's size as the read-mes give it: in kilobytes in README.TXT, to the byte in README.md.
+size=$(stat -c %s "$build/KORVALIX.COM")
+grep -q "KORVALIX.COM is about $(((size + 512) / 1024)) KB" "$work/README.TXT" ||
+  fail "dos zip: the read-me gives another size than KORVALIX.COM's $size bytes"
+grouped=$(rev <<<"$size" | sed 's/[0-9]\{3\}/&,/g; s/,$//' | rev)
+grep -Fq "It is $grouped bytes" README.md || fail "README.md: KORVALIX.COM is $grouped bytes"
 
 # clang knows GCC's -mpreferred-stack-boundary=2 as -mstack-alignment=4.
 mkdir -p "$work/tidy"

@@ -91,8 +91,8 @@ class RunError {
   raiseRunError(RunError(code, hostDetail));
 }
 
-// Runs body(context). True when it returned; false when it raised, the error then in caught.
-// Running out of memory for a text counts as RunError 14.
+// Runs body(context). True when it returned; false when it raised, with the error stored in
+// `caught`. Running out of memory for a text counts as OUT_OF_STRING_SPACE.
 bool trapRunError(void (*body)(void*), void* context, RunError& caught);
 
 // The same for anything callable with no arguments.

@@ -30,6 +30,7 @@
 #include "support/dialogue.h"
 #include "support/game_files.h"
 #include "support/terminal_session_probe.h"
+#include "support/waiting_input_posix.h"
 
 namespace korvalix::testing {
 namespace {
@@ -208,24 +209,8 @@ class PlayedTerminal {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // What waits in the terminal's input for whatever reads it next (the shell), a line not yet
-  // ended included.
-  std::string waitingInput() {
-    termios modes{};
-    ::tcgetattr(terminal_, &modes);
-    termios reading = modes;
-    reading.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    reading.c_cc[VMIN] = 0;
-    reading.c_cc[VTIME] = 0;
-    ::tcsetattr(terminal_, TCSANOW, &reading);
-    std::string bytes;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(terminal_, buffer, sizeof buffer)) > 0;) {
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::tcsetattr(terminal_, TCSANOW, &modes);
-    return bytes;
-  }
+  // What waits in the terminal's input for whatever reads it next (the shell).
+  std::string waitingInput() { return testing::waitingInput(terminal_); }
 
  private:
   bool readSome(int timeoutMs) {

@@ -1,6 +1,7 @@
-// The terminal host on a real pseudo-terminal: the cursor question at start, raw keys and the
-// quiet that ends Esc, the modes given back exactly, and a terminal that goes away, stops
-// reading, or is left by a fault with no stack to spare.
+// The terminal host on a real pseudo-terminal: what every screen host does
+// (screen_host_contract.h), the cursor question at start and its answers among the keys, the
+// screen taken and given back, and a terminal that stops reading or is left by a fault with no
+// stack to spare.
 #include "services/console/screen_host_posix.h"
 
 #include <fcntl.h>
@@ -18,21 +19,31 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "screen_host_contract.h"
 #include "services/run_error.h"
 #include "support/terminal_session_probe.h"
+#include "support/waiting_input_posix.h"
 
 namespace korvalix {
 namespace {
 
+using testing::Key;
+
 // What Debian's xterm answers the device attributes question with: 35 bytes.
 const std::string XTERM_ATTRIBUTES = "\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c";
 
-class PseudoTerminal : public ::testing::Test {
- protected:
-  void SetUp() override {
+// A pseudo-terminal of 80 by 25: the program's side (`terminal`) and the side that plays the
+// terminal (`master`), with the modes that the terminal had at start.
+struct PseudoTerminalPair {
+  int master = -1;
+  int terminal = -1;
+  termios modesAtStart{};
+
+  void open() {
     master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
@@ -45,14 +56,97 @@ class PseudoTerminal : public ::testing::Test {
     ASSERT_EQ(::ioctl(terminal, TIOCSWINSZ, &size), 0);
     ASSERT_EQ(::tcgetattr(terminal, &modesAtStart), 0);
   }
-  void TearDown() override {
+  void close() {
     if (terminal >= 0) ::close(terminal);
     if (master >= 0) ::close(master);
+    terminal = master = -1;
   }
-
-  void type(const std::string& bytes) {
+  void type(const std::string& bytes) const {
     ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
+  // What the program has sent to the terminal so far.
+  std::string sent() const {
+    std::string bytes;
+    char buffer[512];
+    pollfd ready{master, POLLIN, 0};
+    while (::poll(&ready, 1, 100) > 0) {
+      const ssize_t got = ::read(master, buffer, sizeof buffer);
+      if (got <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+  }
+  bool modesAsAtStart() const {
+    termios now{};
+    return ::tcgetattr(terminal, &now) == 0 && now.c_iflag == modesAtStart.c_iflag &&
+           now.c_oflag == modesAtStart.c_oflag && now.c_cflag == modesAtStart.c_cflag &&
+           now.c_lflag == modesAtStart.c_lflag;
+  }
+};
+
+// The contract's driver: keys as a terminal sends them, the cursor's place as it answers.
+class TerminalDriver {
+ public:
+  ~TerminalDriver() {
+    host_.reset();
+    pair_.close();
+  }
+  void open() {
+    pair_.open();
+    host_.emplace(pair_.terminal, pair_.terminal);
+  }
+  ScreenHost& host() { return *host_; }
+  void startWithCursorAt(int row, int column) {
+    pair_.type("\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "R\x1B[?62;22c");
+  }
+  bool screenUntouched() { return output() == "\x1B[6n\x1B[c"; }  // the questions alone
+  // What a terminal sends for each key, in the order of Key: UTF-8 for é, DEL for Backspace.
+  void press(Key key) {
+    static const char* const SENT[] = {"y",        "\x1B", "\x1B[A", "\x1BOP", "\x1Bn",
+                                       "\xC3\xA9", "\x7F", "\r",     "\x03",   "z"};
+    pair_.type(SENT[static_cast<int>(key)]);
+  }
+  void waitUntilTyped() {
+    pollfd typed{pair_.terminal, POLLIN, 0};
+    ASSERT_GT(::poll(&typed, 1, 5000), 0);
+  }
+  void keyboardGoes() {
+    ::close(pair_.master);
+    pair_.master = -1;
+  }
+  bool keyboardIsRaw() {
+    termios now{};
+    return ::tcgetattr(pair_.terminal, &now) == 0 &&
+           (now.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 &&
+           (now.c_iflag & (IXON | ICRNL)) == 0;
+  }
+  bool modesAsFound() { return pair_.modesAsAtStart(); }
+  // Shown unless the last cursor change sent hid it.
+  bool cursorVisible() {
+    const std::string& all = output();
+    const std::size_t hidden = all.rfind("\x1B[?25l");
+    const std::size_t shown = all.rfind("\x1B[?25h");
+    return hidden == std::string::npos || (shown != std::string::npos && shown > hidden);
+  }
+  void hostGoes() { host_.reset(); }
+
+ private:
+  const std::string& output() { return output_ += pair_.sent(); }
+
+  PseudoTerminalPair pair_;
+  std::optional<PosixScreenHost> host_;
+  std::string output_;
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(PosixTerminal, ScreenHostContract, TerminalDriver);
+
+class PseudoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override { pair.open(); }
+  void TearDown() override { pair.close(); }
+
+  void type(const std::string& bytes) { pair.type(bytes); }
+  std::string sent() { return pair.sent(); }
   // Reads what the program sends until it holds `wanted` (or a generous time has passed).
   std::string sentUntil(const std::string& wanted) {
     std::string bytes;
@@ -67,24 +161,7 @@ class PseudoTerminal : public ::testing::Test {
     }
     return bytes;
   }
-  // What waits in the terminal's input for whatever reads it next, a line not yet ended
-  // included.
-  std::string waitingInput() {
-    termios modes{};
-    ::tcgetattr(terminal, &modes);
-    termios reading = modes;
-    reading.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-    reading.c_cc[VMIN] = 0;
-    reading.c_cc[VTIME] = 0;
-    ::tcsetattr(terminal, TCSANOW, &reading);
-    std::string bytes;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) {
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::tcsetattr(terminal, TCSANOW, &modes);
-    return bytes;
-  }
+  std::string waitingInput() { return testing::waitingInput(terminal); }
   // Runs `body` in a child process whose controlling terminal is the pseudo-terminal, with no
   // core file; gives its wait status. A child still there after the time is killed, and the
   // status says so (killed by SIGKILL).
@@ -111,22 +188,11 @@ class PseudoTerminal : public ::testing::Test {
     }
     return status;
   }
-  // What the program has sent to the terminal so far.
-  std::string sent() {
-    std::string bytes;
-    char buffer[512];
-    pollfd ready{master, POLLIN, 0};
-    while (::poll(&ready, 1, 100) > 0) {
-      const ssize_t got = ::read(master, buffer, sizeof buffer);
-      if (got <= 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return bytes;
-  }
 
-  int master = -1;
-  int terminal = -1;
-  termios modesAtStart{};
+  PseudoTerminalPair pair;
+  int& master = pair.master;
+  int& terminal = pair.terminal;
+  const termios& modesAtStart = pair.modesAtStart;
 };
 
 TEST_F(PseudoTerminal, TheCursorQuestionIsAnsweredAndKeysTypedMeanwhileAreKept) {
@@ -134,9 +200,6 @@ TEST_F(PseudoTerminal, TheCursorQuestionIsAnsweredAndKeysTypedMeanwhileAreKept) 
   host.takeKeyboard();
   type("y\x1B[5;10R\x1B[?62;22c\x1B[A");
   const ScreenState state = host.readScreenState();
-  EXPECT_TRUE(state.sizeKnown);
-  EXPECT_EQ(state.columns, 80);
-  EXPECT_EQ(state.rows, 25);
   ASSERT_TRUE(state.cursorKnown);
   EXPECT_EQ(state.cursorRow, 5);
   EXPECT_EQ(state.cursorColumn, 10);
@@ -152,50 +215,6 @@ TEST_F(PseudoTerminal, ATerminalThatDoesNotAnswerLeavesThePositionUnknown) {
   const ScreenState state = host.readScreenState();
   EXPECT_TRUE(state.sizeKnown);
   EXPECT_FALSE(state.cursorKnown);
-  host.restoreTerminal();
-}
-
-TEST_F(PseudoTerminal, KeysAreRawAndTheModesComeBackExactly) {
-  {
-    PosixScreenHost host(terminal, terminal);
-    host.takeKeyboard();
-    termios raw{};
-    ASSERT_EQ(::tcgetattr(terminal, &raw), 0);
-    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
-    EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
-    host.restoreTerminal();
-    termios after{};
-    ASSERT_EQ(::tcgetattr(terminal, &after), 0);
-    EXPECT_EQ(after.c_iflag, modesAtStart.c_iflag);
-    EXPECT_EQ(after.c_oflag, modesAtStart.c_oflag);
-    EXPECT_EQ(after.c_cflag, modesAtStart.c_cflag);
-    EXPECT_EQ(after.c_lflag, modesAtStart.c_lflag);
-    host.takeKeyboard();  // taken again, and left so: the object gives it back as it goes
-  }
-  termios after{};
-  ASSERT_EQ(::tcgetattr(terminal, &after), 0);
-  EXPECT_EQ(after.c_lflag, modesAtStart.c_lflag);
-}
-
-TEST_F(PseudoTerminal, EachKeyIsReadWholeAndEscAloneEndsWithTheQuiet) {
-  PosixScreenHost host(terminal, terminal);
-  host.takeKeyboard();
-  struct Case {
-    std::string typed;
-    char key;
-  };
-  for (const Case& given :
-       {Case{"\x1B[A", '\0'}, Case{"\x1B", '\x1B'}, Case{"\x1BOP", '\0'}, Case{"\x1Bn", '\0'},
-        Case{"\xC3\xA9", '\x82'}, Case{"\x7F", '\x08'}, Case{"\r", '\r'}, Case{"\x03", '\x03'}}) {
-    type(given.typed);
-    EXPECT_EQ(host.readKey(), given.key) << given.typed;
-  }
-  type("abc");
-  pollfd typed{terminal, POLLIN, 0};
-  ASSERT_GT(::poll(&typed, 1, 5000), 0);  // the keys have reached the terminal's queue
-  host.discardKeys();
-  type("z");
-  EXPECT_EQ(host.readKey(), 'z');
   host.restoreTerminal();
 }
 
@@ -215,21 +234,6 @@ TEST_F(PseudoTerminal, TheScreenIsTakenAtItsFirstChangeAndGivenBackWithTheCursor
   EXPECT_NE(last.find("\x1B[r"), std::string::npos);
   EXPECT_NE(last.find("\x1B[?7h"), std::string::npos);
   EXPECT_NE(last.find("\x1B[?25h"), std::string::npos);
-}
-
-TEST_F(PseudoTerminal, AKeyboardThatHasGoneEndsTheInputInsteadOfWaiting) {
-  PosixScreenHost host(terminal, terminal);
-  host.takeKeyboard();
-  ::close(master);
-  master = -1;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      host.readKey();
-      ADD_FAILURE() << "a key from a terminal that has gone";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.code(), INPUT_PAST_END_OF_FILE);
-    }
-  }
 }
 
 // Where standard input is not the keyboard, the terminal's input belongs to whatever reads it

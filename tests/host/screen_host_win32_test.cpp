@@ -1,49 +1,101 @@
-// The screen and keyboard on a Windows console, against a console in memory: the window is the
-// screen, glyphs land in its cells, the text area scrolls without the last row, keys come from
-// key events.
+// The screen and keyboard on a Windows console, against a console in memory: what every screen
+// host does (screen_host_contract.h), the window as the screen, glyphs in its cells, the text
+// area scrolling without the last row, keys from key events.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fakes/fake_console_api_win32.h"
 #include "fakes/fake_streams.h"
+#include "screen_host_contract.h"
 #include "services/console/console.h"
 #include "services/console/screen_host_win32.h"
-#include "services/run_error.h"
 
 namespace korvalix {
 namespace {
 
 using testing::FakeConsoleApi;
+using testing::Key;
 
 // A buffer of 300 rows whose window shows rows 100 to 124, 80 columns.
 constexpr SMALL_RECT WINDOW{0, 100, 79, 124};
 
+// Each row of the buffer holds its own text, white on blue: what stood there before the run.
+void fillRows(FakeConsoleApi& api) {
+  for (int y = 0; y < 300; ++y) api.fillRow(y, L"row " + std::to_wstring(y), 0x1F);
+}
+
+// The contract's driver: keys as key events, the cursor where the console reports it, the
+// buffer's rows filled with text of their own, the keyboard's mode with virtual terminal input.
+class ConsoleDriver {
+ public:
+  ConsoleDriver() {
+    fillRows(api_);
+    api_.mode |= ENABLE_VIRTUAL_TERMINAL_INPUT;
+    found_ = api_.mode;
+  }
+  void open() { host_.emplace(api_); }
+  ScreenHost& host() { return *host_; }
+  void startWithCursorAt(int row, int column) {
+    api_.cursor = {static_cast<SHORT>(column - 1), static_cast<SHORT>(WINDOW.Top + row - 1)};
+  }
+  bool screenUntouched() {
+    for (int y = 0; y < 300; ++y) {
+      if (api_.row(y) != L"row " + std::to_wstring(y) || api_.at(79, y).attribute != 0x1F) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // The key event of each key, in the order of Key.
+  void press(Key key) {
+    static const struct {
+      WORD virtualKey;
+      wchar_t character;
+      DWORD state;
+    } EVENTS[] = {
+        {'Y', L'y', 0},      {VK_ESCAPE, L'\x1B', 0},       {VK_UP, 0, ENHANCED_KEY},
+        {VK_F1, 0, 0},       {'N', L'n', LEFT_ALT_PRESSED}, {0, L'\u00E9', 0},
+        {VK_BACK, L'\b', 0}, {VK_RETURN, L'\r', 0},         {'C', L'\x03', LEFT_CTRL_PRESSED},
+        {'Z', L'z', 0}};
+    const auto& event = EVENTS[static_cast<int>(key)];
+    api_.key(event.virtualKey, event.character, event.state);
+  }
+  void waitUntilTyped() {}
+  void keyboardGoes() { api_.gone = true; }
+  // No line editing, echo or Ctrl-C of the console's own, no escapes for keys; the mouse and
+  // the quick edit mode as they were.
+  bool keyboardIsRaw() {
+    constexpr DWORD EDITING = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                              ENABLE_VIRTUAL_TERMINAL_INPUT;
+    constexpr DWORD KEPT = ENABLE_MOUSE_INPUT | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS;
+    return (api_.mode & EDITING) == 0 && (api_.mode & KEPT) == KEPT;
+  }
+  bool modesAsFound() { return api_.mode == found_; }
+  bool cursorVisible() { return api_.cursorInformation.bVisible != FALSE; }
+  void hostGoes() { host_.reset(); }
+
+ private:
+  FakeConsoleApi api_{80, 300, WINDOW};
+  std::optional<WindowsScreenHost> host_;
+  DWORD found_ = 0;
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(WindowsConsole, ScreenHostContract, ConsoleDriver);
+
 class WindowsScreen : public ::testing::Test {
  protected:
   WindowsScreen() {
-    for (int y = 0; y < 300; ++y) api.fillRow(y, L"row " + std::to_wstring(y), 0x1F);
+    fillRows(api);
     api.cursor = {5, 110};
   }
 
   FakeConsoleApi api{80, 300, WINDOW};
   WindowsScreenHost screen{api};
 };
-
-TEST_F(WindowsScreen, TheWindowIsTheScreenAndTheCursorCountsFromItsTop) {
-  const ScreenState state = screen.readScreenState();
-  EXPECT_TRUE(state.sizeKnown);
-  EXPECT_EQ(state.columns, 80);
-  EXPECT_EQ(state.rows, 25);
-  ASSERT_TRUE(state.cursorKnown);
-  EXPECT_EQ(state.cursorRow, 11);
-  EXPECT_EQ(state.cursorColumn, 6);
-  EXPECT_EQ(state.cursorShape.startLine, 6);  // a quarter of the cell: the PC's cursor
-  EXPECT_EQ(state.cursorShape.endLine, 7);
-  EXPECT_EQ(api.row(110), L"row 110");  // nothing on the screen changes
-}
 
 TEST_F(WindowsScreen, ACursorOutsideTheWindowIsNotTaken) {
   api.cursor = {0, 40};
@@ -261,29 +313,11 @@ TEST_F(WindowsScreen, OnlyAKeyPressedAfterTheFirstSecondClosesTheWindow) {
   }
 }
 
-TEST_F(WindowsScreen, AConsoleThatHasGoneEndsTheWaitWithInputPastEnd) {
-  api.gone = true;
-  try {
-    screen.readKey();
-    FAIL() << "no RunError";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), INPUT_PAST_END_OF_FILE);
-  }
-}
-
-// Raw keys while the keyboard is taken; the mode as it was afterwards, however the run ends.
-TEST_F(WindowsScreen, TheKeyboardsModeIsRawUntilGivenBack) {
-  const DWORD found = api.mode | ENABLE_VIRTUAL_TERMINAL_INPUT;
-  api.mode = found;
+// The keyboard taken and the cursor hidden, as during a run.
+void takeTheConsole(WindowsScreenHost& screen) {
   screen.takeKeyboard();
-  EXPECT_EQ(api.mode & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                        ENABLE_VIRTUAL_TERMINAL_INPUT),
-            0u);
-  EXPECT_EQ(
-      api.mode & (ENABLE_MOUSE_INPUT | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS),
-      static_cast<DWORD>(ENABLE_MOUSE_INPUT | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS));
-  screen.restoreTerminal();
-  EXPECT_EQ(api.mode, found);
+  screen.readScreenState();
+  screen.hideCursor();
 }
 
 TEST(WindowsScreenEnd, ACloseOrTheHostsEndPutsTheConsoleBack) {
@@ -291,14 +325,11 @@ TEST(WindowsScreenEnd, ACloseOrTheHostsEndPutsTheConsoleBack) {
   const DWORD found = api.mode;
   {
     WindowsScreenHost screen{api};
-    screen.takeKeyboard();
-    screen.readScreenState();
-    screen.hideCursor();
+    takeTheConsole(screen);
     WindowsScreenHost::restoreOnClose();
     EXPECT_EQ(api.mode, found);
     EXPECT_TRUE(api.cursorInformation.bVisible);
-    screen.takeKeyboard();
-    screen.hideCursor();
+    takeTheConsole(screen);
   }
   EXPECT_EQ(api.mode, found);
   EXPECT_TRUE(api.cursorInformation.bVisible);
@@ -311,14 +342,11 @@ TEST(WindowsScreenEnd, AfterACloseOnItsOwnThreadNothingIsTakenAgain) {
   FakeConsoleApi api{80, 25, {0, 0, 79, 24}};
   const DWORD found = api.mode;
   WindowsScreenHost screen{api};
-  screen.takeKeyboard();
-  screen.readScreenState();
-  screen.hideCursor();
+  takeTheConsole(screen);
   std::thread(WindowsScreenHost::restoreOnClose).join();
   EXPECT_EQ(api.mode, found);
   EXPECT_TRUE(api.cursorInformation.bVisible);
-  screen.takeKeyboard();
-  screen.hideCursor();
+  takeTheConsole(screen);
   EXPECT_EQ(api.mode, found);
   EXPECT_TRUE(api.cursorInformation.bVisible);
 }

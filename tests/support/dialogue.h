@@ -71,6 +71,43 @@ inline std::string report(const std::string& text, const std::string& offset) {
 }
 // The key prompt on a stream, after the report: an empty line, then the prompt.
 inline const std::string KEY_PROMPT_LINES = CRLF + KEY_PROMPT + CRLF;
+// The texts of the run-time errors under their numbers, as a report prints them: the ordinary
+// errors (1 to 255, whose text the report takes from group 10h) and the fatal ones of the
+// memory management (whole codes). The shell scripts read them through dialogue.sh, one row a
+// line.
+struct ErrorText {
+  int number;
+  const char* text;
+};
+inline constexpr ErrorText ERROR_TEXTS[] = {
+    {7, "Out of memory"},
+    {14, "Out of string space"},
+    {24, "Device timeout"},
+    {25, "Device fault"},
+    {27, "Out of paper"},
+    {52, "Bad file name or number"},
+    {53, "File not found"},
+    {54, "Bad file mode"},
+    {55, "File already open"},
+    {57, "Device I/O error"},
+    {61, "Disk full"},
+    {62, "Input past end of file"},
+    {63, "Bad record number"},
+    {64, "Bad file name"},
+    {67, "Too many files"},
+    {68, "Device unavailable"},
+    {70, "Permission denied"},
+    {71, "Disk not ready"},
+    {72, "Disk-media error"},
+    {73, "Feature unavailable"},
+    {75, "Path/File access error"},
+    {76, "Path not found"},
+    {80, "Feature removed"},
+    {255, "Unprintable error"},
+    {0x9803, "DOS memory-arena error"},
+    {0x9804, "Far heap corrupt"},
+};
+
 // The start's refusal of a DOS older than 2.10, with no line end after it.
 inline const std::string REFUSAL =
     CRLF + "run-time error R6004" + CRLF + "- DOS 2.10 or later required";

@@ -21,3 +21,17 @@ for _name in TITLE CREDIT FIRST_PROMPT DEFAULT_NAME NOT_FOUND_MESSAGE PATCHED_ME
 done
 unset _name _text
 PROMPT_ROW="${FIRST_PROMPT% }"  # on a screen's row, where its last blank does not show
+
+# The errors' texts, in the order of the header's ERROR_TEXTS: one row `{NUMBER, "TEXT"},` a line.
+ERROR_TEXTS=()
+_rows="${_dialogue_header#*ERROR_TEXTS[] = \{}"
+_rows="${_rows%%\};*}"
+while IFS= read -r _row; do
+  [[ $_row =~ ^[[:space:]]*\{(0x[0-9A-Fa-f]+|[0-9]+),[[:space:]]*\"([^\"]*)\"\}, ]] &&
+    ERROR_TEXTS+=("${BASH_REMATCH[2]}")
+done <<<"$_rows"
+if ((${#ERROR_TEXTS[@]} == 0)); then
+  echo "tests/support/dialogue.h holds no ERROR_TEXTS in the form expected" >&2
+  exit 1
+fi
+unset _rows _row

@@ -4,6 +4,7 @@
 
 #include "fakes/fake_channel_host.h"
 #include "services/run_error.h"
+#include "support/raised.h"
 
 namespace korvalix {
 namespace {
@@ -29,12 +30,7 @@ TEST_P(CanonicalNameTest, FormsThePathOrRefusesTheName) {
     ASSERT_FALSE(result.isDevice);
     EXPECT_EQ(result.path.text(), given.path);
   } else {
-    try {
-      canonicalizeName(given.name, host);
-      FAIL() << "accepted " << given.name;
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.code(), given.error);
-    }
+    EXPECT_EQ(testing::raised([&] { canonicalizeName(given.name, host); }), given.error);
   }
 }
 
@@ -86,12 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CanonicalNameLimits, CountsAtMost129StoredCharacters) {
   FakeChannelHost host;
   EXPECT_NO_THROW(canonicalizeName(LONG_ABSOLUTE + "\\", host));  // the 129th
-  try {
-    canonicalizeName(LONG_ABSOLUTE + "\\A", host);  // the 130th
-    FAIL();
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), BAD_FILE_NAME);
-  }
+  const Text longer = LONG_ABSOLUTE + "\\A";                      // the 130th
+  EXPECT_EQ(testing::raised([&] { canonicalizeName(longer, host); }), BAD_FILE_NAME);
 }
 
 // A part that is removed gives back all it stored, its separator included: the limit applies to
@@ -103,12 +95,8 @@ TEST(CanonicalNameLimits, RemovedPartsGiveBackWhatTheyStored) {
     for (int i = 0; i < 100; ++i) prefix += removed;
     const Text name = prefix + LONG_ABSOLUTE.substr(2);
     EXPECT_EQ(canonicalizeName(name + "\\", host).path.text(), LONG_ABSOLUTE + "\\") << removed;
-    try {
-      canonicalizeName(name + "\\A", host);
-      FAIL() << "a path of 130 accepted after " << removed;
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.code(), BAD_FILE_NAME);
-    }
+    EXPECT_EQ(testing::raised([&] { canonicalizeName(name + "\\A", host); }), BAD_FILE_NAME)
+        << "a path of 130 after " << removed;
   }
   Text here;
   for (int i = 0; i < 122; ++i) here += "./";
@@ -164,12 +152,7 @@ TEST(CanonicalNameDrive, ADriveWhoseDirectoryCannotBeHadIsUnavailable) {
   FakeChannelHost host;
   host.setCurrentDirectoryFails();
   EXPECT_NO_THROW(canonicalizeName("\\RR.EXE", host));  // the directory is not needed
-  try {
-    canonicalizeName("RR.EXE", host);
-    FAIL();
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), DEVICE_UNAVAILABLE);
-  }
+  EXPECT_EQ(testing::raised([&] { canonicalizeName("RR.EXE", host); }), DEVICE_UNAVAILABLE);
 }
 
 TEST(CanonicalNameDevices, DeviceWordsWithTheirColonNameDevices) {

@@ -7,6 +7,7 @@
 #include "services/console/console.h"
 #include "services/run_error.h"
 #include "support/dialogue.h"
+#include "support/raised.h"
 
 namespace korvalix {
 namespace {
@@ -130,12 +131,7 @@ TEST_F(StreamConsole, KeysAreTheInputsBytesUntilItRunsOut) {
   EXPECT_EQ(console.readKey(), "y");
   EXPECT_EQ(console.readKey(), "\r");
   EXPECT_EQ(console.readKey(), "\n");
-  try {
-    console.readKey();
-    FAIL();
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), INPUT_PAST_END_OF_FILE);
-  }
+  EXPECT_EQ(testing::raised([&] { console.readKey(); }), INPUT_PAST_END_OF_FILE);
   EXPECT_TRUE(streams.output.empty());  // keys are never shown
 }
 

@@ -13,11 +13,23 @@ using testing::ANOTHER_VERSION;
 using testing::PATCHED;
 using testing::UNPATCHED;
 
-TEST(PatchSite, IsTheGamesFiveBytesAtOffset370160) {
-  EXPECT_EQ(PATCH_POSITION, testing::SITE_OFFSET + 1);  // positions count from 1
-  EXPECT_EQ(static_cast<std::size_t>(SITE_LENGTH), testing::SITE_SIZE);
-  EXPECT_EQ(UNPATCHED_BYTES, UNPATCHED);
-  EXPECT_EQ(PATCHED_BYTES, PATCHED);
+// Read where the program reads (PATCH_POSITION counts from 1), a game file of the fixture's
+// shows the code that the fixture put at its site, and writing the fix over the game's code, or
+// the code back over the fix, makes the one file of the other byte for byte.
+TEST(PatchSite, IsWhereTheGameFileHoldsTheCode) {
+  const std::string unpatched = testing::gameWithSite(UNPATCHED);
+  const std::string patched = testing::gameWithSite(PATCHED);
+  const auto site = [](const std::string& file) {
+    return file.substr(PATCH_POSITION - 1, SITE_LENGTH);
+  };
+  EXPECT_EQ(classifySite(site(unpatched)), SiteState::Unpatched);
+  EXPECT_EQ(classifySite(site(patched)), SiteState::Patched);
+  EXPECT_EQ(classifySite(site(testing::gameWithSite(ANOTHER_VERSION))), SiteState::Foreign);
+  std::string file = unpatched;
+  file.replace(PATCH_POSITION - 1, SITE_LENGTH, PATCHED_BYTES);
+  EXPECT_EQ(file, patched);
+  file.replace(PATCH_POSITION - 1, SITE_LENGTH, UNPATCHED_BYTES);
+  EXPECT_EQ(file, unpatched);
 }
 
 TEST(PatchSite, ClassifiesByExactBytesOnly) {

@@ -18,6 +18,7 @@
 #include "support/dialogue.h"
 #include "support/game_files.h"
 #include "support/patch_program.h"
+#include "support/raised.h"
 
 namespace korvalix {
 namespace {
@@ -162,12 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UpdateOpenOfAMissingFile, CreatesItUnlessTheCallerRefuses) {
   FakeChannelHost host;
   ChannelService channels(host, 5);
-  try {
-    channels.openForUpdate(1, "NEW.EXE", MissingFile::Refuse);
-    FAIL() << "opened a missing file";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), FILE_NOT_FOUND);
-  }
+  EXPECT_EQ(testing::raised([&] { channels.openForUpdate(1, "NEW.EXE", MissingFile::Refuse); }),
+            FILE_NOT_FOUND);
   EXPECT_FALSE(host.exists("/GAME/NEW.EXE"));
   EXPECT_EQ(channels.channel(1), nullptr);
 
@@ -183,12 +180,8 @@ TEST(UpdateOpenOfAMissingFile, AFileGoneBetweenTheAccessTriesIsNotCreatedEither)
   host.addFile("/GAME/RR.EXE", "abc", true, false);
   host.beforeCall(Call::Open, 2, [&] { host.remove("/GAME/RR.EXE"); });
   ChannelService channels(host, 5);
-  try {
-    channels.openForUpdate(1, "RR.EXE", MissingFile::Refuse);
-    FAIL() << "opened a missing file";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), FILE_NOT_FOUND);
-  }
+  EXPECT_EQ(testing::raised([&] { channels.openForUpdate(1, "RR.EXE", MissingFile::Refuse); }),
+            FILE_NOT_FOUND);
   EXPECT_FALSE(host.exists("/GAME/RR.EXE"));
   EXPECT_EQ(host.count(Call::Create), 0);
 }

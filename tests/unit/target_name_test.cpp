@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "services/run_error.h"
+#include "support/raised.h"
 
 namespace korvalix {
 namespace {
@@ -25,12 +26,8 @@ TEST(TargetName, IsTheTailAfterItsBlanksUpToCrOrNul) {
 
 TEST(TargetName, ANameLongerThanATextIsOutOfStringSpace) {
   EXPECT_EQ(nameFromCommandTail(" " + Text(TEXT_MAX_LENGTH, 'a')).size(), TEXT_MAX_LENGTH);
-  try {
-    nameFromCommandTail(" " + Text(TEXT_MAX_LENGTH + 1, 'a'));
-    FAIL();
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), OUT_OF_STRING_SPACE);
-  }
+  EXPECT_EQ(testing::raised([] { nameFromCommandTail(" " + Text(TEXT_MAX_LENGTH + 1, 'a')); }),
+            OUT_OF_STRING_SPACE);
 }
 
 }  // namespace

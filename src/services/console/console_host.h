@@ -13,7 +13,8 @@ class ConsoleHost {
  public:
   virtual ~ConsoleHost() = default;
 
-  // Device information of a standard handle (1, then 0): is it the console?
+  // Whether a standard handle (1, standard output, then 0, standard input) is the console, as
+  // DOS's device information tells it.
   virtual bool isConsole(int /*handle*/) { return true; }
   // The line width that the fit rule uses when standard output is a stream; 0 when there is
   // no terminal to ask, or it does not say (the console then takes the usual width).

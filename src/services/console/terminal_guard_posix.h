@@ -51,9 +51,9 @@ void resumeTerminal();
 
 }  // namespace guard
 
-// Holds off the stop that the guard catches while a sequence is written, so that a stop's own
-// bytes never land in the middle of it. Signals that end the program are not held: they end it
-// even while a write waits for a terminal that does not read.
+// Blocks SIGTSTP, which the guard catches, while a sequence is written, so that the bytes that
+// the stop writes never land in the middle of it. Signals that end the program are not blocked:
+// they end it even while a write waits for a terminal that does not read.
 class StopHold {
  public:
   StopHold();

@@ -29,7 +29,8 @@ class FrameHost {
   // 5.0: every open that the channel makes is possible there.
   virtual DosVersion dosVersion() { return {}; }
   // The memory that the services keep their texts in, set up at the start. A failure raises the
-  // fatal memory error, or 7 when there is too little memory; most hosts have nothing to do.
+  // fatal memory error, or OUT_OF_MEMORY when there is too little memory; most hosts have
+  // nothing to do.
   virtual void prepareMemory() {}
   // The break handler and whatever else keeps a signal of the system from ending the run: from
   // now on a break request never ends it. A host without a break key has nothing to install.
