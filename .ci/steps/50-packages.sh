@@ -5,9 +5,9 @@
 # .tar.gz and the .deb built by the `package` workflow, their listings, licences, checksum files
 # and control fields checked, the .deb clean under lintian --pedantic, and the program run from
 # each, unpacked. The Windows .zip is built and checked too (its licence, read-me, the program's
-# version resource and manifest) when a `windows` configure preset is there. Every package is
-# built a second time in another folder, with another umask and time zone, and must be the same
-# bytes.
+# version resource and manifest) when a `windows-test` configure preset is there. Every package
+# is built a second time in another folder, with another umask and time zone, and must be the
+# same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -252,9 +252,9 @@ check_same_bytes tar.gz "$tarball" "$again/package/$(basename "$tarball")"
 
 # --- The Windows archive ------------------------------------------------------------------------
 
-if cmake --list-presets=configure 2>/dev/null | grep '"windows"' >/dev/null; then
-  cmake --preset windows >/dev/null
-  windows=$ci_builds/windows
+if cmake --list-presets=configure 2>/dev/null | grep '"windows-test"' >/dev/null; then
+  cmake --preset windows-test >/dev/null
+  windows=$ci_builds/windows-test
   cmake --build "$windows" --target korvalix
   (cd "$windows" && cpack -G ZIP)
   zip="$windows/korvalix-${version}-windows-x86_64.zip"
@@ -316,7 +316,7 @@ if cmake --list-presets=configure 2>/dev/null | grep '"windows"' >/dev/null; the
     fail "zip: no $zip"
   fi
 else
-  echo "note: no 'windows' configure preset; the Windows .zip is not built here"
+  echo "note: no 'windows-test' configure preset; the Windows .zip is not built here"
 fi
 
 finish_checks shipping "all shipping checks passed"
