@@ -1,5 +1,5 @@
 # Sourced after .ci/common.sh by the scripts that check what ships (.ci/steps/45-arm.sh,
-# 50-packages.sh): a game file and the program's runs on it, the packages' checksum files, and
+# 47-macos.sh, 50-packages.sh): a game file and the program's runs on it, the packages' checksum files, and
 # the same packages built twice. Scratch files go in $work; a second build goes in $again.
 new_folder work
 # The second build's folder, on a memory file system where there is one: the packages must not
@@ -93,6 +93,19 @@ deb_wanted_listing() {
     wanted+="drwxr-xr-x root/root $folder;"
   done
   tr ';' '\n' <<<"$wanted" | sed '/^$/d' | sort | tr '\n' ';'
+}
+
+# A .tar.gz of ours: one folder named after the package, holding bin/korvalix (executable and
+# owned by root), its manual page in share/man/man1/ and the licence in share/doc/korvalix/.
+check_tgz_contents() { # label tarball top
+  local label=$1 tarball=$2 top=$3 listed wanted
+  listed=$(tar -tzf "$tarball" | sed 's#/$##' | sort | tr '\n' ' ')
+  wanted=$(printf '%s\n' "$top" "$top/bin" "$top/bin/korvalix" "$top/share" "$top/share/man" \
+    "$top/share/man/man1" "$top/share/man/man1/korvalix.1" "$top/share/doc" \
+    "$top/share/doc/korvalix" "$top/share/doc/korvalix/LICENSE.txt" | sort | tr '\n' ' ')
+  [[ $listed == "$wanted" ]] && pass "$label: contents" || fail "$label: contents are $listed"
+  tar -tzvf "$tarball" | grep '^-rwxr-xr-x root/root .* '"$top/bin/korvalix"'$' >/dev/null ||
+    fail "$label: the program is not executable, or not owned by root"
 }
 
 # Each package with its checksum file beside it, which sha256sum -c accepts as it is.

@@ -85,14 +85,8 @@ for arch in arm64 armhf; do
   check_program "$arch deb" "$program"
   check_patch_and_undo "$arch-deb" "$program"
 
-  # The archive: one folder named after the package, the program executable and owned by root.
-  listed=$(tar -tzf "$tarball" | sed 's#/$##' | sort | tr '\n' ' ')
-  wanted=$(printf '%s\n' "$top" "$top/bin" "$top/bin/korvalix" "$top/share" "$top/share/man" \
-    "$top/share/man/man1" "$top/share/man/man1/korvalix.1" "$top/share/doc" \
-    "$top/share/doc/korvalix" "$top/share/doc/korvalix/LICENSE.txt" | sort | tr '\n' ' ')
-  [[ $listed == "$wanted" ]] && pass "$arch tar.gz: contents" || fail "$arch tar.gz: contents are $listed"
-  tar -tzvf "$tarball" | grep '^-rwxr-xr-x root/root .* '"$top/bin/korvalix"'$' >/dev/null ||
-    fail "$arch tar.gz: the program is not executable, or not owned by root"
+  # The archive.
+  check_tgz_contents "$arch tar.gz" "$tarball" "$top"
   mkdir -p "$work/tgz-$arch"
   tar -xzf "$tarball" -C "$work/tgz-$arch"
   program="$work/tgz-$arch/$top/bin/korvalix"

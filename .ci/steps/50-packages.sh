@@ -222,16 +222,9 @@ else
     fail "deb: static program, Depends is '$(field Depends)'"
 fi
 
-# The archive: one folder named after the package, holding bin/, share/man/man1/ and the
-# licence in share/doc/korvalix/.
+# The archive.
 top="korvalix-${version}-linux-$(uname -m)"
-listed=$(tar -tzf "$tarball" | sed 's#/$##' | sort | tr '\n' ' ')
-wanted=$(printf '%s\n' "$top" "$top/bin" "$top/bin/korvalix" "$top/share" "$top/share/man" \
-  "$top/share/man/man1" "$top/share/man/man1/korvalix.1" "$top/share/doc" \
-  "$top/share/doc/korvalix" "$top/share/doc/korvalix/LICENSE.txt" | sort | tr '\n' ' ')
-if [[ $listed == "$wanted" ]]; then pass "tar.gz: contents"; else fail "tar.gz: contents are $listed"; fi
-tar -tzvf "$tarball" | grep '^-rwxr-xr-x root/root .* '"$top/bin/korvalix"'$' >/dev/null ||
-  fail "tar.gz: the program is not executable, or not owned by root"
+check_tgz_contents tar.gz "$tarball" "$top"
 mkdir -p "$work/tgz"
 tar -xzf "$tarball" -C "$work/tgz"
 cmp -s "$work/tgz/$top/share/man/man1/korvalix.1" "$page" || fail "tar.gz: the manual page differs"
