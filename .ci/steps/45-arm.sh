@@ -86,25 +86,14 @@ for arch in arm64 armhf; do
   check_patch_and_undo "$arch-deb" "$program"
 
   # The archive.
-  check_tgz_contents "$arch tar.gz" "$tarball" "$top"
-  mkdir -p "$work/tgz-$arch"
-  tar -xzf "$tarball" -C "$work/tgz-$arch"
+  check_tgz "$arch tar.gz" "$tarball" "$top" "$work/tgz-$arch"
   program="$work/tgz-$arch/$top/bin/korvalix"
   cmp -s "$program" "$unpacked/usr/bin/korvalix" && pass "$arch: the same program in both packages" ||
     fail "$arch: the programs in the .deb and the .tar.gz differ"
-  cmp -s "$work/tgz-$arch/$top/share/doc/korvalix/LICENSE.txt" LICENSE ||
-    fail "$arch tar.gz: LICENSE.txt is not LICENSE"
   check_patch_and_undo "$arch-tgz" "$program"
 
-  # Built again in another folder, on another file system where there is one, with another umask
-  # and time zone: the same bytes.
-  (
-    umask 077
-    export TZ=Pacific/Auckland
-    cmake --preset "linux-$arch-package" -B "$again/$arch" >/dev/null
-    cmake --build "$again/$arch" >/dev/null
-    cd "$again/$arch" && cpack >/dev/null
-  )
+  # Built again: the same bytes.
+  build_again "linux-$arch-package" "$again/$arch" Pacific/Auckland
   for package in "$deb" "$tarball"; do
     check_same_bytes "$(basename "$package")" "$package" "$again/$arch/$(basename "$package")"
   done

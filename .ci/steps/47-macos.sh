@@ -75,26 +75,15 @@ for arch in arm64 x86_64; do
   fi
   pass "package: $(basename "$tarball")"
   check_checksum "$(basename "$tarball")" "$tarball"
-  check_tgz_contents "$arch tar.gz" "$tarball" "$top"
-  mkdir -p "$work/tgz-$arch"
-  tar -xzf "$tarball" -C "$work/tgz-$arch"
+  check_tgz "$arch tar.gz" "$tarball" "$top" "$work/tgz-$arch"
   program="$work/tgz-$arch/$top/bin/korvalix"
   cmp -s "$program" "$build/korvalix" && pass "$arch tar.gz: the build's program" ||
     fail "$arch tar.gz: the program is not the build's"
   check_program "$arch tar.gz" "$program"
   check_stripped "$arch tar.gz" "$program"
-  cmp -s "$work/tgz-$arch/$top/share/doc/korvalix/LICENSE.txt" LICENSE ||
-    fail "$arch tar.gz: LICENSE.txt is not LICENSE"
 
-  # Built again in another folder, on another file system where there is one, with another umask
-  # and time zone: the same bytes.
-  (
-    umask 077
-    export TZ=Europe/Lisbon
-    cmake --preset "macos-$arch-package" -B "$again/$arch" >/dev/null
-    cmake --build "$again/$arch" >/dev/null
-    cd "$again/$arch" && cpack >/dev/null
-  )
+  # Built again: the same bytes.
+  build_again "macos-$arch-package" "$again/$arch" Europe/Lisbon
   check_same_bytes "$(basename "$tarball")" "$tarball" "$again/$arch/$(basename "$tarball")"
 done
 

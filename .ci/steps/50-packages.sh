@@ -224,22 +224,12 @@ fi
 
 # The archive.
 top="korvalix-${version}-linux-$(uname -m)"
-check_tgz_contents tar.gz "$tarball" "$top"
-mkdir -p "$work/tgz"
-tar -xzf "$tarball" -C "$work/tgz"
+check_tgz tar.gz "$tarball" "$top" "$work/tgz"
 cmp -s "$work/tgz/$top/share/man/man1/korvalix.1" "$page" || fail "tar.gz: the manual page differs"
-cmp -s "$work/tgz/$top/share/doc/korvalix/LICENSE.txt" LICENSE || fail "tar.gz: LICENSE.txt is not LICENSE"
 check_patch_and_undo tgz "$work/tgz/$top/bin/korvalix"
 
-# The same commit built again in another folder, on another file system where there is one,
-# with another umask and time zone: the same bytes.
-(
-  umask 077
-  export TZ=Asia/Tokyo
-  cmake --preset package -B "$again/package" >/dev/null
-  cmake --build "$again/package" >/dev/null
-  cd "$again/package" && cpack >/dev/null
-)
+# The same commit built again: the same bytes.
+build_again package "$again/package" Asia/Tokyo
 check_same_bytes deb "$deb" "$again/package/$(basename "$deb")"
 check_same_bytes tar.gz "$tarball" "$again/package/$(basename "$tarball")"
 
