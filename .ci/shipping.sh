@@ -1,5 +1,5 @@
 # Sourced after .ci/common.sh by the scripts that check what ships (.ci/steps/45-arm.sh,
-# 50-packages.sh): a game file and the program's runs on it, the packages' checksum files, and
+# 47-macos.sh, 50-packages.sh): a game file and the program's runs on it, the packages' checksum files, and
 # the same packages built twice. Scratch files go in $work; a second build goes in $again.
 new_folder work
 # The second build's folder, on a memory file system where there is one: the packages must not
@@ -95,6 +95,23 @@ deb_wanted_listing() {
   tr ';' '\n' <<<"$wanted" | sed '/^$/d' | sort | tr '\n' ';'
 }
 
+# A .tar.gz of ours: one folder named after the package, holding bin/korvalix (executable and
+# owned by root), its manual page in share/man/man1/ and the licence in share/doc/korvalix/;
+# unpacked into a new folder.
+check_tgz() { # label tarball top unpack-into
+  local label=$1 tarball=$2 top=$3 into=$4 listed wanted
+  listed=$(tar -tzf "$tarball" | sed 's#/$##' | sort | tr '\n' ' ')
+  wanted=$(printf '%s\n' "$top" "$top/bin" "$top/bin/korvalix" "$top/share" "$top/share/man" \
+    "$top/share/man/man1" "$top/share/man/man1/korvalix.1" "$top/share/doc" \
+    "$top/share/doc/korvalix" "$top/share/doc/korvalix/LICENSE.txt" | sort | tr '\n' ' ')
+  [[ $listed == "$wanted" ]] && pass "$label: contents" || fail "$label: contents are $listed"
+  tar -tzvf "$tarball" | grep '^-rwxr-xr-x root/root .* '"$top/bin/korvalix"'$' >/dev/null ||
+    fail "$label: the program is not executable, or not owned by root"
+  mkdir -p "$into"
+  tar -xzf "$tarball" -C "$into"
+  cmp -s "$into/$top/share/doc/korvalix/LICENSE.txt" LICENSE || fail "$label: LICENSE.txt is not LICENSE"
+}
+
 # Each package with its checksum file beside it, which sha256sum -c accepts as it is.
 check_checksum() { # label package
   local sums="$2.sha256"
@@ -107,6 +124,18 @@ check_checksum() { # label package
   else
     fail "$1: the checksum does not match"
   fi
+}
+
+# A package preset's packages built again in another folder (under $again), on another file
+# system where there is one, with another umask and time zone.
+build_again() { # package-configure-preset folder time-zone
+  (
+    umask 077
+    export TZ=$3
+    cmake --preset "$1" -B "$2" >/dev/null
+    cmake --build "$2" >/dev/null
+    cd "$2" && cpack >/dev/null
+  )
 }
 
 # A package built twice, the second time in another folder: the same bytes.

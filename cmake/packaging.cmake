@@ -39,5 +39,8 @@ if(korvalix_arch STREQUAL "amd64")
   set(korvalix_arch x86_64)
 endif()
 string(TOLOWER "${CMAKE_SYSTEM_NAME}" korvalix_system)
+if(korvalix_system STREQUAL "darwin")
+  set(korvalix_system macos)
+endif()
 set(CPACK_PACKAGE_FILE_NAME
     "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${korvalix_system}-${korvalix_arch}")

@@ -9,6 +9,10 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/korvalix.1 DESTINATION ${CMAKE_INSTALL
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME LICENSE.txt
         COMPONENT korvalix)
 set(CPACK_GENERATOR TGZ)
+# A program stripped as it was built is not stripped again (cmake/macos.cmake says why).
+if(KORVALIX_STRIP_WHEN_LINKED)
+  set(CPACK_STRIP_FILES OFF)
+endif()
 set(CPACK_KORVALIX_MANUAL_PAGE ${CMAKE_INSTALL_MANDIR}/man1/korvalix.1)
 set(CPACK_KORVALIX_LICENCE ${CMAKE_INSTALL_DOCDIR}/LICENSE.txt)
 

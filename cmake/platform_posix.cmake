@@ -26,6 +26,11 @@ function(korvalix_platform_program target)
   if(KORVALIX_STATIC AND NOT KORVALIX_SANITIZE AND NOT APPLE)
     target_link_options(${target} PRIVATE -static)
   endif()
+  # Where the toolchain asks for it (cmake/macos.cmake), the program is stripped as it is built.
+  if(KORVALIX_STRIP_WHEN_LINKED)
+    add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_STRIP} $<TARGET_FILE:${target}>
+                       VERBATIM)
+  endif()
 endfunction()
 
 # --- The tests ----------------------------------------------------------------------------------
@@ -43,10 +48,7 @@ set(KORVALIX_HOST_TESTS
 set(KORVALIX_E2E_HOST_TESTS
   e2e/dated_target_test.cpp
   e2e/fault_setup_posix.cpp
-  e2e/full_disk_test.cpp
   e2e/large_target_test.cpp
-  e2e/lying_device_posix.cpp
-  e2e/lying_device_test.cpp
   e2e/no_devices_test.cpp
   e2e/program_run_posix.cpp
   e2e/read_only_target_test.cpp
@@ -56,6 +58,16 @@ set(KORVALIX_E2E_HOST_TESTS
   e2e/unusable_target_test.cpp
   e2e/working_folder_test.cpp
 )
+# What only Linux sets up: a hole punched in the target (fallocate), a lease on it, a device of
+# our own through /dev/fuse.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  list(APPEND KORVALIX_E2E_HOST_TESTS
+    e2e/full_disk_test.cpp
+    e2e/leased_target_test.cpp
+    e2e/lying_device_posix.cpp
+    e2e/lying_device_test.cpp
+  )
+endif()
 # Each test is a CTest test of its own.
 set(KORVALIX_TEST_LAUNCHER)
 # A program built for another processor runs under the emulator that runs the tests (qemu-user
@@ -67,7 +79,11 @@ endif()
 
 function(korvalix_platform_tests)
   # End-to-end in a real terminal: tmux, Debian's xterm under Xvfb, and a pseudo-terminal that
-  # the tests play.
+  # the tests play. They watch the program and its terminal through Linux's /proc, prctl and
+  # close_range.
+  if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    return()
+  endif()
   korvalix_test_program(korvalix_terminal_tests LABEL terminal
     SOURCES
       e2e/cleanup_watch_posix.cpp

@@ -85,32 +85,15 @@ for arch in arm64 armhf; do
   check_program "$arch deb" "$program"
   check_patch_and_undo "$arch-deb" "$program"
 
-  # The archive: one folder named after the package, the program executable and owned by root.
-  listed=$(tar -tzf "$tarball" | sed 's#/$##' | sort | tr '\n' ' ')
-  wanted=$(printf '%s\n' "$top" "$top/bin" "$top/bin/korvalix" "$top/share" "$top/share/man" \
-    "$top/share/man/man1" "$top/share/man/man1/korvalix.1" "$top/share/doc" \
-    "$top/share/doc/korvalix" "$top/share/doc/korvalix/LICENSE.txt" | sort | tr '\n' ' ')
-  [[ $listed == "$wanted" ]] && pass "$arch tar.gz: contents" || fail "$arch tar.gz: contents are $listed"
-  tar -tzvf "$tarball" | grep '^-rwxr-xr-x root/root .* '"$top/bin/korvalix"'$' >/dev/null ||
-    fail "$arch tar.gz: the program is not executable, or not owned by root"
-  mkdir -p "$work/tgz-$arch"
-  tar -xzf "$tarball" -C "$work/tgz-$arch"
+  # The archive.
+  check_tgz "$arch tar.gz" "$tarball" "$top" "$work/tgz-$arch"
   program="$work/tgz-$arch/$top/bin/korvalix"
   cmp -s "$program" "$unpacked/usr/bin/korvalix" && pass "$arch: the same program in both packages" ||
     fail "$arch: the programs in the .deb and the .tar.gz differ"
-  cmp -s "$work/tgz-$arch/$top/share/doc/korvalix/LICENSE.txt" LICENSE ||
-    fail "$arch tar.gz: LICENSE.txt is not LICENSE"
   check_patch_and_undo "$arch-tgz" "$program"
 
-  # Built again in another folder, on another file system where there is one, with another umask
-  # and time zone: the same bytes.
-  (
-    umask 077
-    export TZ=Pacific/Auckland
-    cmake --preset "linux-$arch-package" -B "$again/$arch" >/dev/null
-    cmake --build "$again/$arch" >/dev/null
-    cd "$again/$arch" && cpack >/dev/null
-  )
+  # Built again: the same bytes.
+  build_again "linux-$arch-package" "$again/$arch" Pacific/Auckland
   for package in "$deb" "$tarball"; do
     check_same_bytes "$(basename "$package")" "$package" "$again/$arch/$(basename "$package")"
   done

@@ -5,9 +5,9 @@
 # .tar.gz and the .deb built by the `package` workflow, their listings, licences, checksum files
 # and control fields checked, the .deb clean under lintian --pedantic, and the program run from
 # each, unpacked. The Windows .zip is built and checked too (its licence, read-me, the program's
-# version resource and manifest) when a `windows` configure preset is there. Every package is
-# built a second time in another folder, with another umask and time zone, and must be the same
-# bytes.
+# version resource and manifest) when a `windows-test` configure preset is there. Every package
+# is built a second time in another folder, with another umask and time zone, and must be the
+# same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -222,39 +222,22 @@ else
     fail "deb: static program, Depends is '$(field Depends)'"
 fi
 
-# The archive: one folder named after the package, holding bin/, share/man/man1/ and the
-# licence in share/doc/korvalix/.
+# The archive.
 top="korvalix-${version}-linux-$(uname -m)"
-listed=$(tar -tzf "$tarball" | sed 's#/$##' | sort | tr '\n' ' ')
-wanted=$(printf '%s\n' "$top" "$top/bin" "$top/bin/korvalix" "$top/share" "$top/share/man" \
-  "$top/share/man/man1" "$top/share/man/man1/korvalix.1" "$top/share/doc" \
-  "$top/share/doc/korvalix" "$top/share/doc/korvalix/LICENSE.txt" | sort | tr '\n' ' ')
-if [[ $listed == "$wanted" ]]; then pass "tar.gz: contents"; else fail "tar.gz: contents are $listed"; fi
-tar -tzvf "$tarball" | grep '^-rwxr-xr-x root/root .* '"$top/bin/korvalix"'$' >/dev/null ||
-  fail "tar.gz: the program is not executable, or not owned by root"
-mkdir -p "$work/tgz"
-tar -xzf "$tarball" -C "$work/tgz"
+check_tgz tar.gz "$tarball" "$top" "$work/tgz"
 cmp -s "$work/tgz/$top/share/man/man1/korvalix.1" "$page" || fail "tar.gz: the manual page differs"
-cmp -s "$work/tgz/$top/share/doc/korvalix/LICENSE.txt" LICENSE || fail "tar.gz: LICENSE.txt is not LICENSE"
 check_patch_and_undo tgz "$work/tgz/$top/bin/korvalix"
 
-# The same commit built again in another folder, on another file system where there is one,
-# with another umask and time zone: the same bytes.
-(
-  umask 077
-  export TZ=Asia/Tokyo
-  cmake --preset package -B "$again/package" >/dev/null
-  cmake --build "$again/package" >/dev/null
-  cd "$again/package" && cpack >/dev/null
-)
+# The same commit built again: the same bytes.
+build_again package "$again/package" Asia/Tokyo
 check_same_bytes deb "$deb" "$again/package/$(basename "$deb")"
 check_same_bytes tar.gz "$tarball" "$again/package/$(basename "$tarball")"
 
 # --- The Windows archive ------------------------------------------------------------------------
 
-if cmake --list-presets=configure 2>/dev/null | grep '"windows"' >/dev/null; then
-  cmake --preset windows >/dev/null
-  windows=$ci_builds/windows
+if cmake --list-presets=configure 2>/dev/null | grep '"windows-test"' >/dev/null; then
+  cmake --preset windows-test >/dev/null
+  windows=$ci_builds/windows-test
   cmake --build "$windows" --target korvalix
   (cd "$windows" && cpack -G ZIP)
   zip="$windows/korvalix-${version}-windows-x86_64.zip"
@@ -316,7 +299,7 @@ if cmake --list-presets=configure 2>/dev/null | grep '"windows"' >/dev/null; the
     fail "zip: no $zip"
   fi
 else
-  echo "note: no 'windows' configure preset; the Windows .zip is not built here"
+  echo "note: no 'windows-test' configure preset; the Windows .zip is not built here"
 fi
 
 finish_checks shipping "all shipping checks passed"

@@ -13,7 +13,7 @@ ensure_packages "${packages[@]}"
 
 cmake --workflow --preset dos-test </dev/null
 
-build=$ci_builds/dos
+build=$ci_builds/dos-test
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 (cd "$build" && cpack >/dev/null)
 zip="$build/korvalix-${version}-dos.zip"

@@ -26,7 +26,7 @@ void dateIn2040(const fs::path& path) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
   struct stat node {};
   ASSERT_EQ(::stat(path.c_str(), &node), 0) << path;
-  ASSERT_EQ(static_cast<long long>(node.st_mtim.tv_sec), IN_2040) << path;
+  ASSERT_EQ(static_cast<long long>(node.st_mtime), IN_2040) << path;
 }
 
 TEST(DatedTarget, After2038IsPatchedAndUndoneLikeAnyOther) {

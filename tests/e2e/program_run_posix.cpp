@@ -54,6 +54,13 @@ int openFor(StreamSetup setup, const std::filesystem::path& file, bool output, i
   return -1;
 }
 
+// A pipe whose ends close at exec. (pipe2 is Linux's; between the pipe and the fcntl no other
+// thread of the tests starts a program.)
+void openPipe(int ends[2]) {
+  if (::pipe(ends) != 0) throw std::runtime_error("pipe failed");
+  for (int end = 0; end < 2; ++end) ::fcntl(ends[end], F_SETFD, FD_CLOEXEC);
+}
+
 // Starts the program; gives its process and, for a live run, the end of the keys' pipe.
 pid_t spawn(const ProgramRun& run, const StreamFiles& files, int& keys) {
   std::vector<std::string> words = commandWords(run);
@@ -63,11 +70,9 @@ pid_t spawn(const ProgramRun& run, const StreamFiles& files, int& keys) {
 
   int keysPipe[2] = {-1, -1};
   int brokenPipe[2] = {-1, -1};
-  if (run.standardInput == StreamSetup::Pipe && ::pipe2(keysPipe, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
+  if (run.standardInput == StreamSetup::Pipe) openPipe(keysPipe);
   if (run.standardOutput == StreamSetup::BrokenPipe) {
-    if (::pipe2(brokenPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    openPipe(brokenPipe);
     ::close(brokenPipe[0]);  // nobody will ever read
   }
 

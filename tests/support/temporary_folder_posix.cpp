@@ -1,4 +1,6 @@
+// mkdtemp: <stdlib.h> in POSIX, <unistd.h> alone on macOS.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <stdexcept>
 #include <string>

@@ -11,9 +11,11 @@ cd "$(dirname "$0")/../.."
 root=$(pwd)
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest util-linux
-          clang libclang-rt-14-dev clang-tidy valgrind g++-mingw-w64-x86-64-posix)
+          clang clang-tidy valgrind g++-mingw-w64-x86-64-posix)
 source .ci/common.sh
 ensure_packages "${packages[@]}"
+# libFuzzer and the sanitizers' runtime, of the clang found.
+ensure_packages "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 
 jobs=4
 # About a minute of fuzzing in all, shared between the targets.
@@ -87,7 +89,7 @@ if ! find src -name '*.cpp' ! -name '*_win32.cpp' ! -name '*_dos.cpp' ! -path 's
 fi
 # The Windows files, as the cross-build compiles them: clang for the mingw-w64 target, with the
 # C++ library of the compiler that the build uses.
-cmake --preset windows -B "$ci_builds/tidy-windows" -DBUILD_TESTING=OFF >/dev/null
+cmake --preset windows-test -B "$ci_builds/tidy-windows" -DBUILD_TESTING=OFF >/dev/null
 windows_args=(--extra-arg=--target=x86_64-w64-mingw32)
 while read -r include; do
   windows_args+=("--extra-arg=-isystem${include}")
