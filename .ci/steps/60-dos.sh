@@ -31,11 +31,18 @@ for text in README.TXT LICENSE.TXT; do
 done
 grep -q "Version ${version}\." "$work/README.TXT" || fail "dos zip: the read-me lacks the version"
 # The program's size as the read-mes give it: in kilobytes in README.TXT, to the byte in README.md.
+# Each failure names the text wanted and the text found.
 size=$(stat -c %s "$build/KORVALIX.COM")
-grep -q "KORVALIX.COM is about $(((size + 512) / 1024)) KB" "$work/README.TXT" ||
-  fail "dos zip: the read-me gives another size than KORVALIX.COM's $size bytes"
+want_size() { # file-checked its-source wanted-text found-pattern
+  grep -Fq "$3" "$1" && return
+  local found
+  found=$(grep -o "$4" "$1" | head -n 1 || true)
+  fail "$2 should say \"$3\" (KORVALIX.COM is $size bytes); it says \"$found\""
+}
+want_size "$work/README.TXT" "packaging/dos/README.TXT.in (the zip's README.TXT)" \
+  "KORVALIX.COM is about $(((size + 512) / 1024)) KB" 'KORVALIX.COM is about [0-9]* KB'
 grouped=$(rev <<<"$size" | sed 's/[0-9]\{3\}/&,/g; s/,$//' | rev)
-grep -Fq "It is $grouped bytes" README.md || fail "README.md: KORVALIX.COM is $grouped bytes"
+want_size README.md README.md "It is $grouped bytes" 'It is [0-9,]* bytes'
 
 # clang knows GCC's -mpreferred-stack-boundary=2 as -mstack-alignment=4.
 mkdir -p "$work/tidy"

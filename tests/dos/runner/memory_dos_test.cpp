@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dos_machine.h"
+#include "program_memory.h"
 #include "support/dialogue.h"
 #include "support/game_files.h"
 
@@ -15,12 +16,16 @@ TEST(DosMemory, TooLittleIsOutOfMemoryAndJustEnoughRuns) {
   DosMachine machine;
   machine.put("LITTLE\\RR.EXE", original);
   machine.put("ENOUGH\\RR.EXE", original);
-  // Each EATMEM.COM stays, so the second takes from what the first left.
+  // A block that holds the least heap and stack, and one a paragraph short of them, each in a
+  // DOSBox of its own (an EATMEM.COM stays).
+  const ProgramMemory needs = programMemory();
   StreamRun enough{"", "y", "ENOUGH"};
-  enough.before = {"C:\\EATMEM.COM 0E80"};  // 58 KB left: a smaller heap, still enough
+  enough.before = leaveFree(needs.toRun + NEXT_ENVIRONMENT);
   StreamRun little{"", "y", "LITTLE"};
-  little.before = {"C:\\EATMEM.COM 0900"};  // 36 KB left: the file's bytes and little more
-  const std::vector<StreamResult> results = runInTurn(machine, {enough, little});
+  little.before = leaveFree(needs.toRun - 1);
+  const std::vector<StreamResult> results = {runOnStreams(machine, enough),
+                                             runOnStreams(machine, little)};
+  EXPECT_TRUE(allLeftFree(machine));
   EXPECT_EQ(results[0].status, 0);
   EXPECT_EQ(results[0].output, ANSWERED_YES + DEFAULTING + patchedLine());
   EXPECT_TRUE(machine.holds("ENOUGH\\RR.EXE", withSite(original, PATCHED)));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dos_machine.h"
+#include "program_memory.h"
 #include "support/dialogue.h"
 #include "support/game_files.h"
 
@@ -57,24 +58,29 @@ TEST(DosVersions, AreAskedWithAlZero) {
   EXPECT_EQ(screenAfterRuns(machine).versionQueries(), std::string(3, '\0'));
 }
 
-// The whole version is asked before the memory is looked at: in blocks too small for a run
-// (EATMEM.COM leaves some 43 KB, then 36.5 and 35 KB, too little for the start's own data and
-// stack), DOS 1 still gets nothing and DOS 2.00 the refusal; from 2.10 on the start says "Out of
-// memory".
+// The whole version is asked before the memory is looked at. In blocks too small for a run, DOS 1
+// still gets nothing and DOS 2.00 the refusal, and 5.0 "Out of memory": a block a paragraph short
+// of the least heap and stack (which the start checks), then two too small for the start's own
+// data and stack (which the entry checks): one a paragraph short of that, one that just holds the
+// file. The blocks follow the program's size.
 TEST(DosVersions, AreAskedBeforeTheMemory) {
   const std::string original = gameFile(400000, UNPATCHED);
   const std::vector<VersionCase> versions = {
       {"1 0", 0, "", false}, {"2 0", 255, REFUSAL, false}, {"5 0", 0, "Out of memory", false}};
+  const ProgramMemory needs = programMemory();
+  const std::vector<unsigned> blocks = {needs.toRun - 1, needs.toStart - 1,
+                                        needs.toLoad + NEXT_ENVIRONMENT};
   DosMachine machine;
   machine.put("RR.EXE", original);
   std::vector<StreamRun> runs;
   // Each EATMEM.COM stays resident and takes from what the one before left, so every run after
   // it gets the same block.
-  for (const char* paragraphs : {"0AC0", "0920", "08C0"}) {
+  for (const unsigned paragraphs : blocks) {
     for (const VersionCase& given : versions) runs.push_back({"", "y", "", given.version});
-    runs[runs.size() - versions.size()].before = {std::string("C:\\EATMEM.COM ") + paragraphs};
+    runs[runs.size() - versions.size()].before = leaveFree(paragraphs);
   }
   const std::vector<StreamResult> results = runInTurn(machine, runs);
+  EXPECT_TRUE(allLeftFree(machine));
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const VersionCase& given = versions[i % versions.size()];
     const std::string block = runs[i - i % versions.size()].before.front();
