@@ -372,13 +372,15 @@ TEST_F(TerminalAnswers, ALateAnswerIsTakenOutWhenItComes) {
 }
 
 // A click with mouse tracking left on sends ESC [ M and three raw bytes, 32 plus the button,
-// the column and the row: here the column or row byte is Y. Neither during the question nor
-// at the prompt is any of it an answer; nor are focus reports and pasting's markers.
+// the column and the row (in the UTF-8 form, from 80h on, each a character of two bytes): here
+// the column or row byte is Y. Neither during the question nor at the prompt is any of it an
+// answer; nor are focus reports and pasting's markers.
 TEST_F(TerminalAnswers, MouseReportsAreNoKeys) {
   const std::string mouse =
       "\x1B[M Y%"            // press at column 57, row 5
       "\x1B[M#Y%"            // release
       "\x1B[M`!Y"            // wheel up at column 1, row 57
+      "\x1B[M \xC2\xB6Y"     // a click at column 150, row 57, in the UTF-8 form
       "\x1B[<0;57;5M"        // the same click in the SGR form
       "\x1B[I\x1B[O"         // focus in and out
       "\x1B[200~\x1B[201~";  // an empty paste

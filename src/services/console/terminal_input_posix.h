@@ -38,8 +38,9 @@ struct DecodedKey {
 // byte came within the time-out, so that the key ends with what is there.
 //  - Esc alone gives 1Bh.
 //  - A CSI or SS3 sequence (function, cursor and editing keys, focus reports, pasting's
-//    markers), a mouse report (ESC [ M and three bytes of any value, or the SGR form), and Esc
-//    before another key (Alt), give 00h for the whole sequence.
+//    markers), a mouse report (ESC [ M and three values of any kind, each a byte or a two-byte
+//    UTF-8 character, or the SGR form), and Esc before another key (Alt), give 00h for the
+//    whole sequence.
 //  - A character in UTF-8 gives its code page 437 byte, or 00h where there is none; DEL, which
 //    the Backspace key sends, gives 08h as the PC's Backspace does; every other byte is itself.
 DecodedKey decodeKey(std::string_view bytes, bool quiet);
