@@ -1,7 +1,6 @@
 #include "services/console/screen_host_posix.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -15,6 +14,7 @@
 #include "services/console/console.h"
 #include "services/console/terminal_guard_posix.h"
 #include "services/console/terminal_output_posix.h"
+#include "services/console/terminal_wait_posix.h"
 #include "services/run_error.h"
 
 namespace korvalix {
@@ -81,15 +81,12 @@ ReadResult readSome(int descriptor, int timeoutMs, bool untilContinue, char* int
                     std::size_t limit, std::size_t& count) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   for (;;) {
-    pollfd ready[2] = {{descriptor, POLLIN, 0}, {guard::continuedDescriptor(), POLLIN, 0}};
-    const nfds_t watched = untilContinue && ready[1].fd >= 0 ? 2 : 1;
-    const int waited = ::poll(ready, watched, timeoutMs < 0 ? -1 : millisecondsLeft(deadline));
-    if (waited < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return ReadResult::Closed;
-    }
-    if (waited == 0) return ReadResult::Quiet;
-    if (watched == 2 && (ready[1].revents & POLLIN) != 0) return ReadResult::Continued;
+    const Readable ready = waitToRead(descriptor, untilContinue ? guard::continuedDescriptor() : -1,
+                                      timeoutMs < 0 ? -1 : millisecondsLeft(deadline));
+    if (ready.result == WaitResult::Interrupted) continue;
+    if (ready.result == WaitResult::Failed) return ReadResult::Closed;
+    if (ready.result == WaitResult::TimedOut) return ReadResult::Quiet;
+    if (ready.second) return ReadResult::Continued;
     const ssize_t got = ::read(descriptor, into, limit);
     if (got > 0) {
       count = static_cast<std::size_t>(got);
