@@ -206,6 +206,7 @@ bool KeyStream::takenOut(SequenceForm form) {
       dropping_ = true;
       return true;
     case SequenceForm::PositionAnswer:
+      if (answersPending_) answersStarted_ = true;
       return answersPending_;
     case SequenceForm::AttributesAnswer:
       if (!answersPending_) return false;
@@ -228,6 +229,7 @@ std::optional<char> KeyStream::takeKey(bool quiet) {
       if (!quiet) return std::nullopt;
       // Cut short by the quiet; the start of a pending answer goes, its rest too when it comes.
       if (answersPending_ && mayBeAnswer(pending_.bytes())) {
+        answersStarted_ = true;
         pending_.clear();
         return std::nullopt;
       }
@@ -244,21 +246,30 @@ void KeyStream::clear() {
   dropping_ = false;
 }
 
-std::string KeyStream::takeRest() {
-  std::string rest;
+bool KeyStream::answersStarted() const {
+  return answersPending_ &&
+         (answersStarted_ || (!pending_.empty() && mayBeAnswer(pending_.bytes())));
+}
+
+std::string KeyStream::takeWholeKeys() {
+  std::string keys;
   for (;;) {
     dropTooLong();
     if (pending_.empty()) break;
     const std::string_view bytes = pending_.bytes();
     const DecodedKey key = decodeKey(bytes, false);
-    if (!key.complete) {
-      if (!answersPending_ || !mayBeAnswer(bytes)) rest.append(bytes);
-      break;
-    }
+    if (!key.complete) break;
     const std::string keyBytes(bytes.substr(0, key.length));
     pending_.drop(key.length);
-    if (!takenOut(key.form)) rest += keyBytes;
+    if (!takenOut(key.form)) keys += keyBytes;
   }
+  return keys;
+}
+
+std::string KeyStream::takeRest() {
+  std::string rest = takeWholeKeys();
+  const std::string_view bytes = pending_.bytes();
+  if (!answersPending_ || !mayBeAnswer(bytes)) rest.append(bytes);
   clear();
   return rest;
 }

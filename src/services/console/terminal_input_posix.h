@@ -81,10 +81,18 @@ class KeyStream {
   int waitMs() const;
   // The next key, once its bytes are there; `quiet`: no byte came for waitMs() after the last.
   std::optional<char> takeKey(bool quiet);
-  void expectLateAnswers() { answersPending_ = true; }
+  void expectLateAnswers() {
+    answersPending_ = true;
+    answersStarted_ = false;
+  }
   bool answersPending() const { return answersPending_; }
+  // Whether anything of the pending answers has come since they were expected.
+  bool answersStarted() const;
   // Every byte not yet taken goes; pending answers stay pending.
   void clear();
+  // The bytes of the whole keys that wait, as they came, pending answers taken out; what may
+  // still become a longer key or an answer waits for more.
+  std::string takeWholeKeys();
   // What is left at the end, for whatever reads the terminal next: pending answers taken out,
   // and so is the start of one that has not come whole.
   std::string takeRest();
@@ -96,6 +104,7 @@ class KeyStream {
 
   PendingKeys pending_;
   bool answersPending_ = false;
+  bool answersStarted_ = false;
   bool dropping_ = false;  // inside a sequence too long to read
 };
 
