@@ -371,6 +371,36 @@ TEST_F(TerminalAnswers, ALateAnswerIsTakenOutWhenItComes) {
   }
 }
 
+// Over a link slower than the question's wait (the answers 1.2 to 1.5 s after the question), a
+// player who answers at once ends the run before the answers come, and types on: the end waits
+// for them and takes them out, and the shell gets the keys alone, in order.
+TEST_F(TerminalAnswers, AnswersOwedAtTheEndNeverReachTheShell) {
+  for (Route route : {Route::Keyboard, Route::Pipe}) {
+    if (route == Route::Pipe && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
+    freshRun();
+    played->start(folder->path(), route);
+    ASSERT_TRUE(played->sentUntil(QUESTION)) << routeName(route);
+    const auto asked = Clock::now();
+    ASSERT_TRUE(played->waitForSent(FIRST_PROMPT)) << routeName(route);
+    if (route == Route::Pipe) {
+      played->pipeKeys("n");
+    } else {
+      played->answer("n");
+    }
+    std::this_thread::sleep_until(asked + std::chrono::milliseconds(1200));
+    played->answer("l\x1B[5");  // the position answer, in two pieces
+    std::this_thread::sleep_until(asked + std::chrono::milliseconds(1350));
+    played->answer(";1Rs -l");
+    std::this_thread::sleep_until(asked + std::chrono::milliseconds(1500));
+    played->answer(XTERM_ATTRIBUTES);
+    EXPECT_EQ(played->finish(), 0) << routeName(route);
+    EXPECT_EQ(played->waitingInput(), "ls -l") << routeName(route);
+    EXPECT_EQ(played->sent().find(LATE_ECHO), std::string::npos)
+        << routeName(route) << ": the late answer is shown";
+    EXPECT_EQ(readFile(folder->path() / "RR.EXE"), gameWithSite(UNPATCHED)) << routeName(route);
+  }
+}
+
 // A click with mouse tracking left on sends ESC [ M and three raw bytes, 32 plus the button,
 // the column and the row (in the UTF-8 form, from 80h on, each a character of two bytes): here
 // the column or row byte is Y. Neither during the question nor at the prompt is any of it an
