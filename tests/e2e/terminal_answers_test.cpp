@@ -88,6 +88,14 @@ const std::string XTERM_ATTRIBUTES = TERMINALS[0].attributes;
 
 enum class Route { Keyboard, Pipe };
 
+// The rest of a run's set-up, beyond its route.
+struct RunSetup {
+  bool nonBlockingKeys = false;  // the pipe made O_NONBLOCK, as some parents leave it
+  // Standard output to this file, and no controlling terminal: standard error is the only
+  // stream on the terminal.
+  fs::path output{};
+};
+
 // A pseudo-terminal that the program runs on, as a terminal window's shell runs it: its
 // controlling terminal and standard output, and standard input too or else a pipe.
 class PlayedTerminal {
@@ -115,9 +123,14 @@ class PlayedTerminal {
 
   bool opened() const { return master_ >= 0 && terminal_ >= 0; }
 
-  void start(const fs::path& folder, Route route) {
+  void start(const fs::path& folder, Route route, const RunSetup& setup = {}) {
     int keys[2] = {-1, -1};
     if (route == Route::Pipe && ::pipe2(keys, O_CLOEXEC) != 0) return;
+    if (setup.nonBlockingKeys) ::fcntl(keys[0], F_SETFL, ::fcntl(keys[0], F_GETFL) | O_NONBLOCK);
+    const int output =
+        setup.output.empty()
+            ? ::dup(terminal_)
+            : ::open(setup.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     // The program's words (the emulator's first, for a program of another processor), made
     // before the fork so that the child only calls what is safe there.
     std::vector<std::string> words = emulatorWords();
@@ -135,18 +148,26 @@ class PlayedTerminal {
       sigemptyset(&none);
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
       ::setsid();
-      ::ioctl(terminal_, TIOCSCTTY, 0);
+      if (setup.output.empty()) ::ioctl(terminal_, TIOCSCTTY, 0);
       ::dup2(route == Route::Pipe ? keys[0] : terminal_, STDIN_FILENO);
-      ::dup2(terminal_, STDOUT_FILENO);
+      ::dup2(output, STDOUT_FILENO);
       ::dup2(terminal_, STDERR_FILENO);
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
+    ::close(output);
     if (route == Route::Pipe) {
       ::close(keys[0]);
       keys_ = keys[1];
     }
+  }
+  pid_t pid() const { return program_; }
+  void setColumns(int columns) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = ROWS;
+    ::ioctl(terminal_, TIOCSWINSZ, &size);
   }
 
   // Reads what the program sends until it has sent `text` since the last call.
@@ -399,6 +420,45 @@ TEST_F(TerminalAnswers, AnswersOwedAtTheEndNeverReachTheShell) {
         << routeName(route) << ": the late answer is shown";
     EXPECT_EQ(readFile(folder->path() / "RR.EXE"), gameWithSite(UNPATCHED)) << routeName(route);
   }
+}
+
+// A pipe that its parent made non-blocking has no byte for now, which is not the end of the
+// input: the key that comes late, once the program waits for it, is waited for.
+TEST_F(TerminalAnswers, ALateKeyFromANonBlockingPipeIsWaitedFor) {
+  if (!tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
+  freshRun();
+  RunSetup setup;
+  setup.nonBlockingKeys = true;
+  played->start(folder->path(), Route::Pipe, setup);
+  ASSERT_TRUE(played->sentUntil(QUESTION));
+  played->answer(POSITION + XTERM_ATTRIBUTES);
+  ASSERT_TRUE(played->waitForSent(FIRST_PROMPT));
+  // Asleep, waiting for the key (or ended, taking the pipe's EAGAIN for the end).
+  char state = 'R';
+  ASSERT_TRUE(TerminalSession::waitFor([&] {
+    state = processState(played->pid());
+    return state == 'S' || state == 'Z' || state == '?';
+  }));
+  ASSERT_EQ(state, 'S') << "the program ended before its key came\n" << played->sent();
+  played->pipeKeys("y");
+  EXPECT_EQ(played->finish(), 0);
+  EXPECT_EQ(readFile(folder->path() / "RR.EXE"), gameWithSite(PATCHED));
+}
+
+// With standard input and output redirected and no controlling terminal, standard error's
+// terminal gives the streams' width: on 50 columns the answer and the patched line's message
+// no longer fit on their lines.
+TEST_F(TerminalAnswers, OnlyStandardErrorOnATerminalGivesTheStreamsWidth) {
+  freshRun();
+  played->setColumns(50);
+  RunSetup setup;
+  setup.output = folder->path() / "output";
+  played->start(folder->path(), Route::Pipe, setup);
+  played->pipeKeys("y");
+  EXPECT_EQ(played->finish(), 0);
+  EXPECT_EQ(readFile(setup.output),
+            BANNER + CRLF + "Y" + CRLF + DEFAULTING + "RR.EXE" + CRLF + PATCHED_MESSAGE + CRLF);
+  EXPECT_EQ(played->sent(), "");
 }
 
 // A click with mouse tracking left on sends ESC [ M and three raw bytes, 32 plus the button,
