@@ -80,9 +80,9 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 
 function(korvalix_platform_tests)
-  # End-to-end in a real terminal: tmux, Debian's xterm under Xvfb, and a pseudo-terminal that
-  # the tests play. They watch the program and its terminal through Linux's /proc, prctl and
-  # close_range.
+  # End-to-end in a real terminal: tmux, Debian's xterm and rxvt-unicode under Xvfb, and a
+  # pseudo-terminal that the tests play. They watch the program and its terminal through Linux's
+  # /proc, prctl and close_range.
   if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return()
   endif()
