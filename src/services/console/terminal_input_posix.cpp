@@ -82,10 +82,10 @@ DecodedKey sequenceFrom(std::string_view bytes, std::size_t at, bool quiet) {
   return quiet ? key(0, bytes.size()) : MORE;
 }
 
-// A mouse report takes its three values, whatever they are. A value's byte that may lead a
-// two-byte character takes the continuation byte behind it too: a report in the UTF-8 form is
-// one key, and a one-byte report of a far column is whole all the same, its row being no
-// continuation byte below row 96.
+// A mouse report takes its three values, whatever they are. A byte that may lead a two-byte
+// character takes the continuation byte behind it too, so that a report in the UTF-8 form is
+// one key. The forms look alike only in a one-byte report whose column byte is C2h to DFh and
+// whose row is 96 or more: that one takes a byte too many.
 DecodedKey mouseReport(std::string_view bytes, bool quiet) {
   std::size_t at = MOUSE_VALUES_AT;
   for (int value = 0; value < MOUSE_VALUES; ++value) {
