@@ -364,14 +364,14 @@ TEST_F(PseudoTerminal, TheEndWaitsForOwedAnswersAndKeepsTheKeysTypedMeanwhile) {
   EXPECT_EQ(host.readKey(), 'y');
   // Over a slow link: the answers a little after the end begins, a key typed between them.
   std::thread link([&] {
-    const auto asked = std::chrono::steady_clock::now();
-    std::this_thread::sleep_until(asked + std::chrono::milliseconds(200));
+    const auto began = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(began + std::chrono::milliseconds(100));
     type("l\x1B[5;1R");
-    std::this_thread::sleep_until(asked + std::chrono::milliseconds(350));
+    std::this_thread::sleep_until(began + std::chrono::milliseconds(200));
     type("s -l");
-    std::this_thread::sleep_until(asked + std::chrono::milliseconds(500));
+    std::this_thread::sleep_until(began + std::chrono::milliseconds(300));
     type(XTERM_ATTRIBUTES.substr(0, 9));
-    std::this_thread::sleep_until(asked + std::chrono::milliseconds(600));
+    std::this_thread::sleep_until(began + std::chrono::milliseconds(400));
     type(XTERM_ATTRIBUTES.substr(9));
   });
   host.restoreTerminal();
@@ -387,7 +387,9 @@ TEST_F(PseudoTerminal, KeysTypedBeyondTheAnswerStayForWhateverReadsNext) {
     PosixScreenHost host(terminal, terminal);
     host.takeKeyboard();
     type((asked ? "\x1B[5;1R" + XTERM_ATTRIBUTES : "") + "yecho hello\r\x1B[");
-    if (asked) EXPECT_TRUE(host.readScreenState().cursorKnown);
+    if (asked) {
+      EXPECT_TRUE(host.readScreenState().cursorKnown);
+    }
     EXPECT_EQ(host.readKey(), 'y') << asked;
     host.restoreTerminal();
     EXPECT_EQ(waitingInput(), "echo hello\r\x1B[") << asked;

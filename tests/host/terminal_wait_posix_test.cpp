@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "services/console/screen_host_posix.h"
+#include "services/run_error.h"
 
 #if defined(__linux__)
 namespace {
@@ -124,6 +125,16 @@ TEST_F(TerminalWaits, ADescriptorBeyondTheSetIsRefused) {
   EXPECT_EQ(waitToWrite(beyond, 0), WaitResult::Failed);
   // Left out as the second, the first is still waited on.
   EXPECT_EQ(waitToRead(terminal, beyond, 20000).result, WaitResult::Ready);
+  // A keyboard there is not asked where the cursor is (its answers could not be waited for),
+  // and gives no key rather than a wait without end.
+  {
+    PosixScreenHost host(beyond, beyond);
+    host.takeKeyboard();
+    EXPECT_FALSE(host.readScreenState().cursorKnown);
+    EXPECT_EQ(waitToRead(master, -1, 100).result, WaitResult::TimedOut) << "a question was sent";
+    EXPECT_THROW(host.readKey(), RunError);
+    host.restoreTerminal();
+  }
   ::close(beyond);
 }
 

@@ -218,7 +218,9 @@ std::optional<ScreenState> PosixScreenHost::screenStateAfterStop() {
 // alone.
 std::optional<CursorPosition> PosixScreenHost::askCursorPosition() {
   if (!keyboardTaken_) return askOnTheProcessTerminal();
-  if (!sameTerminal(keyboard_, screen_) || keys_.answersPending()) return std::nullopt;
+  if (!sameTerminal(keyboard_, screen_) || keys_.answersPending() || !canWaitOn(keyboard_)) {
+    return std::nullopt;
+  }
   const ReplyScanner answers = askOn(keyboard_);
   keys_.append(answers.keys());
   if (!answers.answered()) keys_.expectLateAnswers();
@@ -233,6 +235,11 @@ std::optional<CursorPosition> PosixScreenHost::askOnTheProcessTerminal() {
   if (lateAnswers_ >= 0 || ::tcgetsid(screen_) != ::getsid(0)) return std::nullopt;
   const int opened = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (opened < 0) return std::nullopt;
+  // A question whose answers cannot be waited for is not asked: they would go to the shell.
+  if (!canWaitOn(opened)) {
+    ::close(opened);
+    return std::nullopt;
+  }
   std::optional<CursorPosition> position;
   termios saved{};
   if (::tcgetattr(opened, &saved) == 0) {

@@ -9,8 +9,6 @@ namespace korvalix::terminal {
 
 namespace {
 
-bool selectable(int descriptor) { return descriptor >= 0 && descriptor < FD_SETSIZE; }
-
 WaitResult waitFor(int highest, fd_set* readable, fd_set* writable, int timeoutMs) {
   timeval limit{};
   limit.tv_sec = timeoutMs / 1000;
@@ -24,10 +22,12 @@ WaitResult waitFor(int highest, fd_set* readable, fd_set* writable, int timeoutM
 
 }  // namespace
 
+bool canWaitOn(int descriptor) { return descriptor >= 0 && descriptor < FD_SETSIZE; }
+
 Readable waitToRead(int first, int second, int timeoutMs) {
   Readable outcome;
-  if (!selectable(first)) return outcome;
-  const bool both = selectable(second);
+  if (!canWaitOn(first)) return outcome;
+  const bool both = canWaitOn(second);
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(first, &readable);
@@ -41,7 +41,7 @@ Readable waitToRead(int first, int second, int timeoutMs) {
 }
 
 WaitResult waitToWrite(int descriptor, int timeoutMs) {
-  if (!selectable(descriptor)) return WaitResult::Failed;
+  if (!canWaitOn(descriptor)) return WaitResult::Failed;
   fd_set writable;
   FD_ZERO(&writable);
   FD_SET(descriptor, &writable);

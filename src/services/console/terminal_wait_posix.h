@@ -16,6 +16,8 @@ struct Readable {
   bool second = false;
 };
 
+// Whether the descriptor can be waited on at all.
+bool canWaitOn(int descriptor);
 // Waits until `first`, or `second` where that is not -1, can be read, or for `timeoutMs` (for
 // ever when negative). A `second` that cannot be waited on is left out.
 Readable waitToRead(int first, int second, int timeoutMs);
