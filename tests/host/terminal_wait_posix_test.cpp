@@ -46,7 +46,9 @@ extern "C" int poll(pollfd* descriptors, nfds_t count, int timeoutMs) {
     }
     if (refused > 0) return refused;
   }
-  timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000};
+  timespec limit{};
+  limit.tv_sec = timeoutMs / 1000;
+  limit.tv_nsec = static_cast<long>(timeoutMs % 1000) * 1000000;
   return ::ppoll(descriptors, count, timeoutMs < 0 ? nullptr : &limit, nullptr);
 }
 #endif
