@@ -9,6 +9,7 @@ set(KORVALIX_HOST_SOURCES
   services/console/terminal_guard_posix.cpp
   services/console/terminal_input_posix.cpp
   services/console/terminal_output_posix.cpp
+  services/console/terminal_wait_posix.cpp
   services/frame/frame_host_posix.cpp
 )
 set(KORVALIX_HOST_LIBRARIES)
@@ -43,6 +44,7 @@ set(KORVALIX_HOST_TESTS
   host/screen_host_posix_test.cpp
   host/terminal_input_posix_test.cpp
   host/terminal_output_posix_test.cpp
+  host/terminal_wait_posix_test.cpp
   support/terminal_session_probe_posix.cpp
 )
 set(KORVALIX_E2E_HOST_TESTS
@@ -78,9 +80,9 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 
 function(korvalix_platform_tests)
-  # End-to-end in a real terminal: tmux, Debian's xterm under Xvfb, and a pseudo-terminal that
-  # the tests play. They watch the program and its terminal through Linux's /proc, prctl and
-  # close_range.
+  # End-to-end in a real terminal: tmux, Debian's xterm and rxvt-unicode under Xvfb, and a
+  # pseudo-terminal that the tests play. They watch the program and its terminal through Linux's
+  # /proc, prctl and close_range.
   if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return()
   endif()

@@ -88,6 +88,14 @@ const std::string XTERM_ATTRIBUTES = TERMINALS[0].attributes;
 
 enum class Route { Keyboard, Pipe };
 
+// The rest of a run's set-up, beyond its route.
+struct RunSetup {
+  bool nonBlockingKeys = false;  // the pipe made O_NONBLOCK, as some parents leave it
+  // Standard output to this file, and no controlling terminal: standard error is the only
+  // stream on the terminal.
+  fs::path output{};
+};
+
 // A pseudo-terminal that the program runs on, as a terminal window's shell runs it: its
 // controlling terminal and standard output, and standard input too or else a pipe.
 class PlayedTerminal {
@@ -115,9 +123,14 @@ class PlayedTerminal {
 
   bool opened() const { return master_ >= 0 && terminal_ >= 0; }
 
-  void start(const fs::path& folder, Route route) {
+  void start(const fs::path& folder, Route route, const RunSetup& setup = {}) {
     int keys[2] = {-1, -1};
     if (route == Route::Pipe && ::pipe2(keys, O_CLOEXEC) != 0) return;
+    if (setup.nonBlockingKeys) ::fcntl(keys[0], F_SETFL, ::fcntl(keys[0], F_GETFL) | O_NONBLOCK);
+    const int output =
+        setup.output.empty()
+            ? ::dup(terminal_)
+            : ::open(setup.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     // The program's words (the emulator's first, for a program of another processor), made
     // before the fork so that the child only calls what is safe there.
     std::vector<std::string> words = emulatorWords();
@@ -135,18 +148,26 @@ class PlayedTerminal {
       sigemptyset(&none);
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
       ::setsid();
-      ::ioctl(terminal_, TIOCSCTTY, 0);
+      if (setup.output.empty()) ::ioctl(terminal_, TIOCSCTTY, 0);
       ::dup2(route == Route::Pipe ? keys[0] : terminal_, STDIN_FILENO);
-      ::dup2(terminal_, STDOUT_FILENO);
+      ::dup2(output, STDOUT_FILENO);
       ::dup2(terminal_, STDERR_FILENO);
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
+    ::close(output);
     if (route == Route::Pipe) {
       ::close(keys[0]);
       keys_ = keys[1];
     }
+  }
+  pid_t pid() const { return program_; }
+  void setColumns(int columns) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = ROWS;
+    ::ioctl(terminal_, TIOCSWINSZ, &size);
   }
 
   // Reads what the program sends until it has sent `text` since the last call.
@@ -371,14 +392,85 @@ TEST_F(TerminalAnswers, ALateAnswerIsTakenOutWhenItComes) {
   }
 }
 
+// Over a link slower than the question's wait (the answers 1.2 to 1.5 s after the question), a
+// player who answers at once ends the run before the answers come, and types on: the end waits
+// for them and takes them out, and the shell gets the keys alone, in order.
+TEST_F(TerminalAnswers, AnswersOwedAtTheEndNeverReachTheShell) {
+  for (Route route : {Route::Keyboard, Route::Pipe}) {
+    if (route == Route::Pipe && !tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
+    freshRun();
+    played->start(folder->path(), route);
+    ASSERT_TRUE(played->sentUntil(QUESTION)) << routeName(route);
+    const auto asked = Clock::now();
+    ASSERT_TRUE(played->waitForSent(FIRST_PROMPT)) << routeName(route);
+    if (route == Route::Pipe) {
+      played->pipeKeys("n");
+    } else {
+      played->answer("n");
+    }
+    std::this_thread::sleep_until(asked + std::chrono::milliseconds(1200));
+    played->answer("l\x1B[5");  // the position answer, in two pieces
+    std::this_thread::sleep_until(asked + std::chrono::milliseconds(1350));
+    played->answer(";1Rs -l");
+    std::this_thread::sleep_until(asked + std::chrono::milliseconds(1500));
+    played->answer(XTERM_ATTRIBUTES);
+    EXPECT_EQ(played->finish(), 0) << routeName(route);
+    EXPECT_EQ(played->waitingInput(), "ls -l") << routeName(route);
+    EXPECT_EQ(played->sent().find(LATE_ECHO), std::string::npos)
+        << routeName(route) << ": the late answer is shown";
+    EXPECT_EQ(readFile(folder->path() / "RR.EXE"), gameWithSite(UNPATCHED)) << routeName(route);
+  }
+}
+
+// A pipe that its parent made non-blocking has no byte for now, which is not the end of the
+// input: the key that comes late, once the program waits for it, is waited for.
+TEST_F(TerminalAnswers, ALateKeyFromANonBlockingPipeIsWaitedFor) {
+  if (!tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
+  freshRun();
+  RunSetup setup;
+  setup.nonBlockingKeys = true;
+  played->start(folder->path(), Route::Pipe, setup);
+  ASSERT_TRUE(played->sentUntil(QUESTION));
+  played->answer(POSITION + XTERM_ATTRIBUTES);
+  ASSERT_TRUE(played->waitForSent(FIRST_PROMPT));
+  // Asleep, waiting for the key (or ended, taking the pipe's EAGAIN for the end).
+  char state = 'R';
+  ASSERT_TRUE(TerminalSession::waitFor([&] {
+    state = processState(played->pid());
+    return state == 'S' || state == 'Z' || state == '?';
+  }));
+  ASSERT_EQ(state, 'S') << "the program ended before its key came\n" << played->sent();
+  played->pipeKeys("y");
+  EXPECT_EQ(played->finish(), 0);
+  EXPECT_EQ(readFile(folder->path() / "RR.EXE"), gameWithSite(PATCHED));
+}
+
+// With standard input and output redirected and no controlling terminal, standard error's
+// terminal gives the streams' width: on 50 columns the answer and the patched line's message
+// no longer fit on their lines.
+TEST_F(TerminalAnswers, OnlyStandardErrorOnATerminalGivesTheStreamsWidth) {
+  freshRun();
+  played->setColumns(50);
+  RunSetup setup;
+  setup.output = folder->path() / "output";
+  played->start(folder->path(), Route::Pipe, setup);
+  played->pipeKeys("y");
+  EXPECT_EQ(played->finish(), 0);
+  EXPECT_EQ(readFile(setup.output),
+            BANNER + CRLF + "Y" + CRLF + DEFAULTING + "RR.EXE" + CRLF + PATCHED_MESSAGE + CRLF);
+  EXPECT_EQ(played->sent(), "");
+}
+
 // A click with mouse tracking left on sends ESC [ M and three raw bytes, 32 plus the button,
-// the column and the row: here the column or row byte is Y. Neither during the question nor
-// at the prompt is any of it an answer; nor are focus reports and pasting's markers.
+// the column and the row (in the UTF-8 form, from 80h on, each a character of two bytes): here
+// the column or row byte is Y. Neither during the question nor at the prompt is any of it an
+// answer; nor are focus reports and pasting's markers.
 TEST_F(TerminalAnswers, MouseReportsAreNoKeys) {
   const std::string mouse =
       "\x1B[M Y%"            // press at column 57, row 5
       "\x1B[M#Y%"            // release
       "\x1B[M`!Y"            // wheel up at column 1, row 57
+      "\x1B[M \xC2\xB6Y"     // a click at column 150, row 57, in the UTF-8 form
       "\x1B[<0;57;5M"        // the same click in the SGR form
       "\x1B[I\x1B[O"         // focus in and out
       "\x1B[200~\x1B[201~";  // an empty paste

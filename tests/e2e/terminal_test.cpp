@@ -232,29 +232,38 @@ TEST_F(Terminal, OnAFortyColumnScreenLongLinesWrapAtColumnForty) {
   expectTerminalAsFound();
 }
 
+// A key of several bytes answers the key prompt once and leaves nothing behind; so does an
+// unfinished one (Alt+[ sends ESC [ alone), once the terminal is quiet.
 TEST_F(Terminal, AReportIsFollowedByTheKeyPromptAndOneKeyEndsTheRun) {
-  writeFile(at("RR.EXE"), gameFile(370165, UNPATCHED));
-  fs::permissions(at("RR.EXE"),
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  Start given;
-  given.unprivileged = true;
-  start(given);
-  ASSERT_TRUE(waitForText(PROMPT_ROW));
-  session->sendKey("y");
-  ASSERT_TRUE(waitForText(KEY_PROMPT));
-  expectTerminalTakenOver();
-  const std::string report = reportLine("Path/File access error", "1000:01D2");
-  std::vector<std::string> rows = session->rows();
-  EXPECT_EQ(std::vector<std::string>(rows.begin() + 5, rows.begin() + 11),
-            (std::vector<std::string>{DEFAULT_NAME, "", report.substr(0, 80), report.substr(80), "",
-                                      KEY_PROMPT}));
+  for (const char* key : {"F1", "M-["}) {
+    freshRun();
+    writeFile(at("RR.EXE"), gameFile(370165, UNPATCHED));
+    fs::permissions(at("RR.EXE"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Start given;
+    given.unprivileged = true;
+    // What the key left in the terminal's input, a line not ended included.
+    given.after = "stty -icanon min 0 time 5; cat -v > typed; stty \"$(cat modes.before)\"";
+    start(given);
+    ASSERT_TRUE(waitForText(PROMPT_ROW)) << key;
+    session->sendKey("y");
+    ASSERT_TRUE(waitForText(KEY_PROMPT)) << key;
+    expectTerminalTakenOver();
+    const std::string report = reportLine("Path/File access error", "1000:01D2");
+    std::vector<std::string> rows = session->rows();
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 5, rows.begin() + 11),
+              (std::vector<std::string>{DEFAULT_NAME, "", report.substr(0, 80), report.substr(80),
+                                        "", KEY_PROMPT}))
+        << key;
 
-  session->sendKey("F1");  // a key of several bytes answers once and leaves nothing behind
-  EXPECT_EQ(exitStatus(), 255);
-  expectTerminalAsFound();
-  EXPECT_EQ(session->cursor().row, 11);
-  EXPECT_EQ(session->cursor().column, 0);
-  EXPECT_EQ(session->rows().at(11), "");
+    session->sendKey(key);
+    EXPECT_EQ(exitStatus(), 255) << key;
+    EXPECT_EQ(readFile(at("typed")), "") << key;
+    expectTerminalAsFound();
+    EXPECT_EQ(session->cursor().row, 11) << key;
+    EXPECT_EQ(session->cursor().column, 0) << key;
+    EXPECT_EQ(session->rows().at(11), "") << key;
+  }
 }
 
 TEST_F(Terminal, AHostileNameShowsAsGlyphsAndChangesNothingElse) {

@@ -1,7 +1,8 @@
-// The program in a real xterm (Debian's, under Xvfb), started from a shell inside it as a
-// player starts it, the answer typed on the X keyboard: the dialogue stands where it should,
-// and what the shell reads next is what the player types next, with none of xterm's answers
-// to the program's questions in front of it. Where xterm, Xvfb or xdotool is missing this is
+// The program in real terminals under Xvfb, Debian's xterm and rxvt-unicode (another family,
+// with answers and keys of its own), started from a shell inside each as a player starts it,
+// the answer typed on the X keyboard: the dialogue stands where it should, and what the shell
+// reads next is what the player types next, with none of the terminal's answers to the
+// program's questions in front of it. Where a terminal, Xvfb or xdotool is missing this is
 // skipped, unless KORVALIX_REQUIRE_XTERM is set (as CI sets it): then it fails.
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -37,9 +39,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int DEADLINE_SECONDS = 60;
 constexpr int DISPLAY_DESCRIPTOR = 3;
 
-// Should the test end without ending them (killed by CTest's time-out), xterm is killed, and
-// so is the X server, whose lock and socket then go too; each only if it is still the one the
-// test started. $told: the display, the X server's process id, xterm's.
+// Should the test end without ending them (killed by CTest's time-out), the terminal is killed,
+// and so is the X server, whose lock and socket then go too; each only if it is still the one
+// the test started. $told: the display, the X server's process id, the terminal's.
 const std::string X_END =
     "script=$1\n"
     "set -- $told\n"
@@ -101,11 +103,26 @@ void end(pid_t& pid) {
   pid = -1;
 }
 
-// An X server of its own on a display it picks, and one xterm on it running a script.
-class XtermWindow {
+// A terminal of the X window system, as the test starts it: its program, the class its window
+// is found by, and its options before the command it runs.
+struct XTerminal {
+  const char* program;
+  const char* windowClass;
+  std::vector<std::string> options;
+};
+
+void PrintTo(const XTerminal& terminal, std::ostream* out) { *out << terminal.program; }
+
+const XTerminal X_TERMINALS[] = {
+    {"xterm", "xterm", {"-u8", "-geometry", "80x24+0+0"}},
+    {"urxvt", "URxvt", {"-geometry", "80x24+0+0"}},
+};
+
+// An X server of its own on a display it picks, and one terminal on it running a script.
+class XWindow {
  public:
-  XtermWindow(const fs::path& folder, const fs::path& script)
-      : folder_(folder), end_(X_END, {script.string()}) {
+  XWindow(const fs::path& folder, const fs::path& script, const XTerminal& terminal)
+      : folder_(folder), terminal_(terminal), end_(X_END, {script.string()}) {
     int display[2];
     if (::pipe2(display, O_CLOEXEC) != 0) return;
     server_ = spawn({"Xvfb", "-displayfd", std::to_string(DISPLAY_DESCRIPTOR), "-nolisten", "tcp",
@@ -127,35 +144,35 @@ class XtermWindow {
     number.erase(number.find('\n'));
     display_ = "DISPLAY=:" + number;
     end_.tell(number + " " + std::to_string(server_));
-    xterm_ = spawn({"xterm", "-u8", "-geometry", "80x24+0+0", "-e", "bash", "--norc", "--noprofile",
-                    script.string()},
-                   {display_, "LC_ALL=C.UTF-8"}, folder / "xterm.log");
-    end_.tell(number + " " + std::to_string(server_) + " " + std::to_string(xterm_));
+    std::vector<std::string> words = {terminal.program};
+    words.insert(words.end(), terminal.options.begin(), terminal.options.end());
+    words.insert(words.end(), {"-e", "bash", "--norc", "--noprofile", script.string()});
+    terminalPid_ = spawn(words, {display_, "LC_ALL=C.UTF-8"}, terminalLog());
+    end_.tell(number + " " + std::to_string(server_) + " " + std::to_string(terminalPid_));
     started_ = true;
   }
-  ~XtermWindow() {
-    end(xterm_);
+  ~XWindow() {
+    end(terminalPid_);
     end(server_);
   }
-  XtermWindow(const XtermWindow&) = delete;
-  XtermWindow& operator=(const XtermWindow&) = delete;
+  XWindow(const XWindow&) = delete;
+  XWindow& operator=(const XWindow&) = delete;
 
   bool started() const { return started_; }
 
-  // Typed on the X keyboard into the xterm window, as a player types: the window has the
+  // Typed on the X keyboard into the terminal's window, as a player types: the window has the
   // focus (there is no window manager to give it), and the keys go to the window with it.
   bool type(const std::string& text) { return xdotool({"type", "--delay", "20", text}); }
   bool press(const std::string& key) { return xdotool({"key", key}); }
 
-  std::string logs() const {
-    return readFile(folder_ / "xvfb.log") + readFile(folder_ / "xterm.log");
-  }
+  std::string logs() const { return readFile(folder_ / "xvfb.log") + readFile(terminalLog()); }
 
  private:
   bool xdotool(const std::vector<std::string>& command) {
     if (window_.empty()) {
-      window_ = runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--class", "xterm"},
-                           nullptr, {display_});
+      window_ = runCommand(
+          {"xdotool", "search", "--sync", "--onlyvisible", "--class", terminal_.windowClass},
+          nullptr, {display_});
       window_.erase(window_.find_first_of('\n') == std::string::npos ? window_.size()
                                                                      : window_.find('\n'));
       if (window_.empty()) return false;
@@ -169,25 +186,28 @@ class XtermWindow {
     return status == 0;
   }
 
+  fs::path terminalLog() const { return folder_ / (std::string(terminal_.program) + ".log"); }
+
   fs::path folder_;
+  XTerminal terminal_;
   CleanupWatch end_;
   pid_t server_ = -1;
-  pid_t xterm_ = -1;
+  pid_t terminalPid_ = -1;
   std::string display_;
   std::string window_;
   bool started_ = false;
 };
 
-class InXterm : public ::testing::Test {
+class InXWindow : public ::testing::TestWithParam<XTerminal> {
  protected:
   void SetUp() override {
-    for (const char* program : {"xterm", "Xvfb", "xdotool"}) {
+    for (const char* program : {GetParam().program, "Xvfb", "xdotool"}) {
       if (installed(program)) continue;
       if (std::getenv("KORVALIX_REQUIRE_XTERM") != nullptr) {
         FAIL() << program << " is not installed";
       }
-      GTEST_SKIP() << program << " is not installed (on Debian: apt-get install xterm xvfb "
-                   << "xdotool)";
+      GTEST_SKIP() << program << " is not installed (on Debian: apt-get install xterm "
+                   << "rxvt-unicode xvfb xdotool)";
     }
   }
 
@@ -220,7 +240,7 @@ std::string shellScript(const fs::path& folder, const std::string& command) {
          "IFS= read -r line; printf '%s' \"$line\" > next.new; mv next.new next\n";
 }
 
-TEST_F(InXterm, TheAnswerTypedOrPipedLeavesTheShellOnlyWhatThePlayerTypesNext) {
+TEST_P(InXWindow, TheAnswerTypedOrPipedLeavesTheShellOnlyWhatThePlayerTypesNext) {
   struct Case {
     const char* what;
     std::string command;
@@ -239,11 +259,11 @@ TEST_F(InXterm, TheAnswerTypedOrPipedLeavesTheShellOnlyWhatThePlayerTypesNext) {
     }
     writeFile(at("RR.EXE"), gameWithSite(UNPATCHED));
     writeFile(at("shell.sh"), shellScript(folder.path(), given.command));
-    XtermWindow xterm(folder.path(), at("shell.sh"));
-    ASSERT_TRUE(xterm.started()) << given.what << "\n" << xterm.logs();
-    ASSERT_TRUE(waitForFile("started")) << given.what << "\n" << xterm.logs();
+    XWindow window(folder.path(), at("shell.sh"), GetParam());
+    ASSERT_TRUE(window.started()) << given.what << "\n" << window.logs();
+    ASSERT_TRUE(waitForFile("started")) << given.what << "\n" << window.logs();
     if (given.typed) {
-      // Once the program has the keyboard raw: the key may come before or after xterm's
+      // Once the program has the keyboard raw: the key may come before or after the terminal's
       // answers, as it does when a player types at once.
       std::string terminal = readFile(at("tty.name"));
       terminal.erase(terminal.find_last_not_of('\n') + 1);
@@ -252,14 +272,14 @@ TEST_F(InXterm, TheAnswerTypedOrPipedLeavesTheShellOnlyWhatThePlayerTypesNext) {
         return runCommand({"sh", "-c", "stty -g < \"$0\"", terminal}) != cooked ||
                fs::exists(at("status"));
       })) << given.what;
-      ASSERT_TRUE(xterm.type("y")) << given.what << "\n" << xterm.logs();
+      ASSERT_TRUE(window.type("y")) << given.what << "\n" << window.logs();
     }
-    ASSERT_TRUE(waitForFile("status")) << given.what << "\n" << xterm.logs();
+    ASSERT_TRUE(waitForFile("status")) << given.what << "\n" << window.logs();
     EXPECT_EQ(readFile(at("status")), "0\n") << given.what;
     // The next line once the shell has asked where the cursor is.
-    ASSERT_TRUE(waitForFile("position")) << given.what << "\n" << xterm.logs();
-    ASSERT_TRUE(xterm.type("echo hello") && xterm.press("Return")) << given.what;
-    ASSERT_TRUE(waitForFile("next")) << given.what << "\n" << xterm.logs();
+    ASSERT_TRUE(waitForFile("position")) << given.what << "\n" << window.logs();
+    ASSERT_TRUE(window.type("echo hello") && window.press("Return")) << given.what;
+    ASSERT_TRUE(waitForFile("next")) << given.what << "\n" << window.logs();
     EXPECT_EQ(readFile(at("next")), "echo hello") << given.what;
     // Below the first row, the title on row 2, the patched line on row 7: the cursor on
     // row 8, where the shell's prompt goes.
@@ -267,6 +287,9 @@ TEST_F(InXterm, TheAnswerTypedOrPipedLeavesTheShellOnlyWhatThePlayerTypesNext) {
     EXPECT_EQ(readFile(at("RR.EXE")), gameWithSite(PATCHED)) << given.what;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, InXWindow, ::testing::ValuesIn(X_TERMINALS),
+                         [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace
 }  // namespace korvalix::testing

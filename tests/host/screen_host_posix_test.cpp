@@ -323,7 +323,7 @@ TEST_F(PseudoTerminal, TheAnswerIsTheOneBeforeTheAttributesAndKeysLookingLikeItA
 // A terminal that answers after the question stopped waiting (over a slow link): its answers
 // come in with the keys, where they answer nothing, not even the key prompt, which takes any
 // key; and where they have not been read by the end, they are taken out of what is left for
-// the shell. The end does not wait for them.
+// the shell.
 TEST_F(PseudoTerminal, LateAnswersAreTakenOutOfTheKeysAndOfWhatIsLeft) {
   {
     PosixScreenHost host(terminal, terminal);
@@ -354,14 +354,47 @@ TEST_F(PseudoTerminal, LateAnswersAreTakenOutOfTheKeysAndOfWhatIsLeft) {
   }
 }
 
-// The PC leaves the keys a program does not read in its keyboard buffer, for the next program.
-TEST_F(PseudoTerminal, KeysTypedBeyondTheAnswerStayForWhateverReadsNext) {
+// Answers still owed when the end comes (the player answered before them) are waited for and
+// taken out; the keys typed meanwhile go back for the shell, in order, after them.
+TEST_F(PseudoTerminal, TheEndWaitsForOwedAnswersAndKeepsTheKeysTypedMeanwhile) {
   PosixScreenHost host(terminal, terminal);
   host.takeKeyboard();
-  type("yecho hello\r");
+  EXPECT_FALSE(host.readScreenState().cursorKnown);
+  type("y");
   EXPECT_EQ(host.readKey(), 'y');
+  // Over a slow link: the answers a little after the end begins, a key typed between them.
+  std::thread link([&] {
+    const auto began = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(began + std::chrono::milliseconds(100));
+    type("l\x1B[5;1R");
+    std::this_thread::sleep_until(began + std::chrono::milliseconds(200));
+    type("s -l");
+    std::this_thread::sleep_until(began + std::chrono::milliseconds(300));
+    type(XTERM_ATTRIBUTES.substr(0, 9));
+    std::this_thread::sleep_until(began + std::chrono::milliseconds(400));
+    type(XTERM_ATTRIBUTES.substr(9));
+  });
   host.restoreTerminal();
-  EXPECT_EQ(waitingInput(), "echo hello\r");
+  link.join();
+  EXPECT_EQ(waitingInput(), "ls -l");
+}
+
+// The PC leaves the keys a program does not read in its keyboard buffer, for the next program.
+// Keys read with the answers to the question are given back as they came, an unfinished
+// sequence (Alt+[ sends ESC [) included.
+TEST_F(PseudoTerminal, KeysTypedBeyondTheAnswerStayForWhateverReadsNext) {
+  for (const bool asked : {false, true}) {
+    PosixScreenHost host(terminal, terminal);
+    host.takeKeyboard();
+    type((asked ? "\x1B[5;1R" + XTERM_ATTRIBUTES : "") + "yecho hello\r\x1B[");
+    if (asked) {
+      EXPECT_TRUE(host.readScreenState().cursorKnown);
+    }
+    EXPECT_EQ(host.readKey(), 'y') << asked;
+    host.restoreTerminal();
+    EXPECT_EQ(waitingInput(), "echo hello\r\x1B[") << asked;
+    sent();
+  }
 }
 
 // Megabytes pasted while the question waits are keys like any others: each costs the same

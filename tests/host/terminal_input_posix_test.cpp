@@ -87,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"paste ends", "\x1B[201~", false, true, 0, 6},
         KeyCase{"mouse click at column 57", "\x1B[M Y%y", false, true, 0, 6},
         KeyCase{"mouse wheel at row 57", "\x1B[M`!Y", false, true, 0, 6},
-        KeyCase{"mouse report far right", "\x1B[M\xC3\xA9\x1B", false, true, 0, 6},
+        KeyCase{"mouse report of raw bytes", "\x1B[M\xE9\xFF\x1B", false, true, 0, 6},
+        KeyCase{"mouse report in utf-8 waits for its second byte", "\x1B[M \xC2", false, false, 0,
+                0},
+        KeyCase{"mouse report of a far column cut short", "\x1B[M \xC2", true, true, 0, 5},
         KeyCase{"mouse report waits for its bytes", "\x1B[M Y", false, false, 0, 0},
         KeyCase{"mouse report cut short", "\x1B[M Y", true, true, 0, 5},
         KeyCase{"sgr mouse click", "\x1B[<0;57;5M", false, true, 0, 10},
@@ -95,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Sequences of the answers' forms: keys too, told apart by the form.
         KeyCase{"position answer", "\x1B[24;80R", false, true, 0, 8, SequenceForm::PositionAnswer},
         KeyCase{"shift f3", "\x1B[1;2R", false, true, 0, 6, SequenceForm::PositionAnswer},
+        KeyCase{"position answer of a five-digit row", "\x1B[12345;7R", false, true, 0, 10,
+                SequenceForm::PositionAnswer},
+        KeyCase{"six digits are no answer", "\x1B[123456;7R", false, true, 0, 11},
         KeyCase{"xterm attributes", XTERM_ATTRIBUTES + "y", false, true, 0, 35,
                 SequenceForm::AttributesAnswer},
         KeyCase{"kitty attributes", "\x1B[?62;52;c", false, true, 0, 10,
@@ -143,6 +149,43 @@ TEST(KeyDecoding, ABurstOfKeysComesApartInOrder) {
   EXPECT_EQ(keys, std::string("\0y\0\x82\0\x08\x1B", 7));
 }
 
+// 32 plus the value, as a click reports it: a raw byte, or in the UTF-8 form (mode 1005) a
+// character, of two bytes from 80h on.
+std::string mouseValue(int value, bool utf8) {
+  const int code = 32 + value;
+  if (!utf8 || code < 0x80) return std::string(1, static_cast<char>(code));
+  return {static_cast<char>(0xC0 | code >> 6), static_cast<char>(0x80 | (code & 0x3F))};
+}
+
+// A click at a row whose byte is N, Y, n or y, at columns from 96 on: in either form the whole
+// report is one key without a character, and none of its bytes answers the question.
+TEST(KeyDecoding, AMouseReportOfAFarColumnIsOneKeyInEitherForm) {
+  for (const bool utf8 : {false, true}) {
+    for (const int row : {46, 57, 78, 89}) {
+      for (const int column : {95, 96, 150, 200, 223, 1000, 2015}) {
+        if (!utf8 && column > 223) continue;  // the one-byte form ends there
+        for (const int button : {0, 3, 64}) {
+          const std::string report = "\x1B[M" + mouseValue(button, utf8) +
+                                     mouseValue(column, utf8) + mouseValue(row, utf8);
+          const std::string what = std::string(utf8 ? "utf-8" : "one byte") + ", row " +
+                                   std::to_string(row) + ", column " + std::to_string(column);
+          const DecodedKey decoded = decodeKey(report + "x", false);
+          ASSERT_TRUE(decoded.complete) << what;
+          EXPECT_EQ(decoded.key, '\0') << what;
+          EXPECT_EQ(decoded.length, report.size()) << what;
+        }
+      }
+    }
+  }
+  // A row from 96 on, in the UTF-8 form, as a tall window reports it.
+  for (const std::string report :
+       {"\x1B[M \xC2\xB4Y", "\x1B[M \xC2\x84N", "\x1B[M Y\xC2\xA0", "\x1B[M \xC2\xB6\xC3\xBF"}) {
+    const DecodedKey decoded = decodeKey(report + "y", false);
+    ASSERT_TRUE(decoded.complete) << report;
+    EXPECT_EQ(decoded.length, report.size()) << report;
+  }
+}
+
 struct AnswerCase {
   const char* what;
   std::string bytes;
@@ -180,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\x1B[1;2Ry"},
         AnswerCase{"attributes only", "\x1B[?1;2c", true, false, 0, 0, ""},
         AnswerCase{"no attributes", "\x1B[12;5R", false, true, 12, 5, ""},
+        AnswerCase{"a five-digit row", "\x1B[12345;7R\x1B[?6c", true, true, 12345, 7, ""},
         AnswerCase{"nothing whole", "\x1B[12;", false, false, 0, 0, "\x1B[12;"},
         AnswerCase{"a key, not an answer", "\x1B[1;5C", false, false, 0, 0, "\x1B[1;5C"},
         AnswerCase{"numbers missing", "\x1B[;R\x1B[?6c", true, false, 0, 0, "\x1B[;R"},
@@ -235,6 +279,17 @@ TEST(LateAnswers, InPiecesAreStillAnswers) {
   EXPECT_EQ(keys.takeKey(true), '\x1B');
 }
 
+// With no answer expected, a sequence that stops short (Alt+[ sends ESC [) is one key once the
+// quiet has come, even where it may be the start of an answer.
+TEST(KeyStream, AnUnfinishedSequenceIsOneKeyWhenNoAnswerIsPending) {
+  KeyStream keys;
+  keys.append("\x1B[");
+  EXPECT_EQ(keys.takeKey(false), std::nullopt);
+  EXPECT_EQ(keys.waitMs(), KEY_SEQUENCE_TIMEOUT_MS);
+  EXPECT_EQ(keys.takeKey(true), '\0');
+  EXPECT_FALSE(keys.waiting());
+}
+
 // A sequence too long to be anything is dropped to its final byte, whenever its bytes come;
 // the quiet ends it too.
 TEST(KeyStream, DropsASequenceTooLongWhole) {
@@ -269,6 +324,7 @@ TEST(KeyStream, LeavesKeysForTheShellButNoAnswer) {
            Case{"none pending", false, "ls\x1B[1;2R\x1B[?6c\x1B[A\x1B",
                 "ls\x1B[1;2R\x1B[?6c\x1B[A\x1B"},
            Case{"noise", false, "a" + TOO_LONG + "b", "a"},
+           Case{"an unfinished sequence, none pending", false, "ls\x1B[", "ls\x1B["},
        }) {
     KeyStream keys;
     if (given.pending) keys.expectLateAnswers();

@@ -1,13 +1,14 @@
 #include "services/console/console_host.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <initializer_list>
+
+#include "services/console/terminal_wait_posix.h"
 
 namespace korvalix {
 
@@ -55,8 +56,9 @@ StreamRead StandardConsoleHost::readStream(char& byte) {
     if (got == 0) return StreamRead::End;
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      pollfd wanted{STDIN_FILENO, POLLIN, 0};
-      if (::poll(&wanted, 1, -1) >= 0 || errno == EINTR) continue;
+      if (terminal::waitToRead(STDIN_FILENO, -1, -1).result != terminal::WaitResult::Failed) {
+        continue;
+      }
     }
     return StreamRead::End;
   }

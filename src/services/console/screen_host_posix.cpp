@@ -1,7 +1,6 @@
 #include "services/console/screen_host_posix.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -15,6 +14,7 @@
 #include "services/console/console.h"
 #include "services/console/terminal_guard_posix.h"
 #include "services/console/terminal_output_posix.h"
+#include "services/console/terminal_wait_posix.h"
 #include "services/run_error.h"
 
 namespace korvalix {
@@ -33,6 +33,12 @@ constexpr auto ANSWER_LIMIT = std::chrono::milliseconds(10000);
 constexpr std::size_t ANSWER_READ = 4096;
 // The most keys returned to a terminal's input: as much as its queue holds.
 constexpr std::size_t RETURNED_KEYS_LIMIT = 4096;
+// How long the end waits for answers that the terminal still owes, so that they do not reach
+// the shell. A terminal that has sent nothing of them is waited for no longer than until this
+// long after the question: one that never answers delays only an end that comes soon after
+// the start, and by at most the difference.
+constexpr auto OWED_ANSWERS_WAIT = std::chrono::milliseconds(2000);
+constexpr auto SILENT_TERMINAL_LIMIT = std::chrono::milliseconds(3000);
 
 enum class ReadResult { Got, Quiet, Closed, Continued };
 
@@ -81,15 +87,12 @@ ReadResult readSome(int descriptor, int timeoutMs, bool untilContinue, char* int
                     std::size_t limit, std::size_t& count) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   for (;;) {
-    pollfd ready[2] = {{descriptor, POLLIN, 0}, {guard::continuedDescriptor(), POLLIN, 0}};
-    const nfds_t watched = untilContinue && ready[1].fd >= 0 ? 2 : 1;
-    const int waited = ::poll(ready, watched, timeoutMs < 0 ? -1 : millisecondsLeft(deadline));
-    if (waited < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return ReadResult::Closed;
-    }
-    if (waited == 0) return ReadResult::Quiet;
-    if (watched == 2 && (ready[1].revents & POLLIN) != 0) return ReadResult::Continued;
+    const Readable ready = waitToRead(descriptor, untilContinue ? guard::continuedDescriptor() : -1,
+                                      timeoutMs < 0 ? -1 : millisecondsLeft(deadline));
+    if (ready.result == WaitResult::Interrupted) continue;
+    if (ready.result == WaitResult::Failed) return ReadResult::Closed;
+    if (ready.result == WaitResult::TimedOut) return ReadResult::Quiet;
+    if (ready.second) return ReadResult::Continued;
     const ssize_t got = ::read(descriptor, into, limit);
     if (got > 0) {
       count = static_cast<std::size_t>(got);
@@ -122,11 +125,29 @@ void takeWaiting(int descriptor, KeyStream& keys) {
   }
 }
 
-// The keys left at the end go back; pending answers are taken out of what the terminal has
-// sent by now.
-void returnUnreadKeys(int descriptor, KeyStream& keys) {
-  if (keys.answersPending()) takeWaiting(descriptor, keys);
-  returnKeys(descriptor, keys.takeRest());
+// The keys left at the end go back, once the answers still owed have come (or the wait for
+// them is over: then what the terminal has sent by now is all there is to take them out of),
+// so that no key goes back in between an answer's bytes. Keys typed meanwhile go back after
+// the others, in order.
+void returnUnreadKeys(int descriptor, KeyStream& keys, Clock::time_point asked) {
+  std::string kept;
+  const auto waitEnds = Clock::now() + OWED_ANSWERS_WAIT;
+  char bytes[ANSWER_READ];
+  while (keys.answersPending()) {
+    kept += keys.takeWholeKeys();
+    if (!keys.answersPending()) break;
+    const int left = millisecondsLeft(
+        keys.answersStarted() ? waitEnds : std::min(waitEnds, asked + SILENT_TERMINAL_LIMIT));
+    const std::size_t wanted = std::clamp<std::size_t>(bytesWaiting(descriptor), 1, sizeof bytes);
+    std::size_t count = 0;
+    if (left <= 0 || readSome(descriptor, left, false, bytes, wanted, count) != ReadResult::Got) {
+      takeWaiting(descriptor, keys);
+      break;
+    }
+    keys.append(std::string_view(bytes, count));
+  }
+  kept += keys.takeRest();
+  returnKeys(descriptor, kept);
 }
 
 }  // namespace
@@ -197,7 +218,9 @@ std::optional<ScreenState> PosixScreenHost::screenStateAfterStop() {
 // alone.
 std::optional<CursorPosition> PosixScreenHost::askCursorPosition() {
   if (!keyboardTaken_) return askOnTheProcessTerminal();
-  if (!sameTerminal(keyboard_, screen_) || keys_.answersPending()) return std::nullopt;
+  if (!sameTerminal(keyboard_, screen_) || keys_.answersPending() || !canWaitOn(keyboard_)) {
+    return std::nullopt;
+  }
   const ReplyScanner answers = askOn(keyboard_);
   keys_.append(answers.keys());
   if (!answers.answered()) keys_.expectLateAnswers();
@@ -212,6 +235,11 @@ std::optional<CursorPosition> PosixScreenHost::askOnTheProcessTerminal() {
   if (lateAnswers_ >= 0 || ::tcgetsid(screen_) != ::getsid(0)) return std::nullopt;
   const int opened = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (opened < 0) return std::nullopt;
+  // A question whose answers cannot be waited for is not asked: they would go to the shell.
+  if (!canWaitOn(opened)) {
+    ::close(opened);
+    return std::nullopt;
+  }
   std::optional<CursorPosition> position;
   termios saved{};
   if (::tcgetattr(opened, &saved) == 0) {
@@ -240,6 +268,7 @@ std::optional<CursorPosition> PosixScreenHost::askOnTheProcessTerminal() {
 // answer). What waits is read in one go, each byte looked at once.
 ReplyScanner PosixScreenHost::askOn(int replies) {
   send(ASK_CURSOR_POSITION);
+  questionAsked_ = Clock::now();
   ReplyScanner answers;
   const auto limit = Clock::now() + ANSWER_LIMIT;
   auto quietUntil = Clock::now() + ANSWER_QUIET;
@@ -432,11 +461,11 @@ void PosixScreenHost::discardKeys() {
 }
 
 // Bytes read and not taken as keys (those read to tell where a key ends, or typed during the
-// question) go back for whatever reads the terminal next; answers never do. The end does not
-// wait for pending answers.
+// question) go back for whatever reads the terminal next; answers never do. The end waits a
+// bounded time for pending answers, and only for those.
 void PosixScreenHost::restoreTerminal() {
-  if (keyboardTaken_) returnUnreadKeys(keyboard_, keys_);
-  if (lateAnswers_ >= 0) returnUnreadKeys(lateAnswers_, keys_);
+  if (keyboardTaken_) returnUnreadKeys(keyboard_, keys_, questionAsked_);
+  if (lateAnswers_ >= 0) returnUnreadKeys(lateAnswers_, keys_, questionAsked_);
   keys_.clear();
   guard::restoreTerminal();
   if (lateAnswers_ >= 0) ::close(lateAnswers_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,8 @@ class PosixScreenHost : public ScreenHost {
   int terminalRows_ = 0;  // 0: not known
   int regionTop_ = 1;     // the scrolling region, in the console's rows
   int regionBottom_ = 1;
+  // When the cursor question was last sent.
+  std::chrono::steady_clock::time_point questionAsked_;
   // Where the question found the terminal's cursor, in the terminal's own rows.
   std::optional<terminal::CursorPosition> foundCursor_;
   std::optional<ScreenState> screenStateAfterStop_;

@@ -1,7 +1,6 @@
 #include "services/console/terminal_guard_posix.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cerrno>
 
 #include "services/console/terminal_output_posix.h"
+#include "services/console/terminal_wait_posix.h"
 
 namespace korvalix::terminal {
 
@@ -23,6 +23,8 @@ constexpr std::array STOP_SIGNALS = {SIGTSTP, SIGTTIN, SIGTTOU};
 // How long a restore from a signal handler waits for a terminal that does not take its bytes:
 // a terminal that has stopped reading must not keep the program from ending.
 constexpr int HANDLER_WRITE_WAIT_MS = 1000;
+// How long a write waits for room in a terminal that takes nothing before it gives up.
+constexpr int WRITE_WAIT_MS = 1000;
 // The handlers' own stack: enough for the restore, whatever the fault left of the run's.
 constexpr std::size_t HANDLER_STACK_SIZE = std::size_t{64} * 1024;
 // The cursor's row and column in one value that a handler reads whole.
@@ -112,8 +114,7 @@ void writeWithin(int descriptor, std::string_view bytes, int waitMs) {
     if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       const long long left = deadline - nowMs();
       if (left <= 0) break;
-      pollfd room{descriptor, POLLOUT, 0};
-      if (::poll(&room, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+      if (waitToWrite(descriptor, static_cast<int>(left)) == WaitResult::Failed) break;
       continue;
     }
     break;
@@ -211,8 +212,8 @@ void writeAll(int descriptor, std::string_view bytes) {
     } else if (wrote < 0 && errno == EINTR) {
       continue;
     } else if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{descriptor, POLLOUT, 0};
-      if (::poll(&ready, 1, 1000) <= 0 && errno != EINTR) return;
+      const WaitResult room = waitToWrite(descriptor, WRITE_WAIT_MS);
+      if (room == WaitResult::Failed || room == WaitResult::TimedOut) return;
     } else {
       return;
     }

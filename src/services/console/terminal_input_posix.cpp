@@ -13,8 +13,10 @@ constexpr char ESCAPE = '\x1B';
 constexpr char DELETE = '\x7F';
 constexpr char BACKSPACE = '\x08';
 // A mouse report in the X10 and normal forms: ESC [ M, then 32 plus the button, 32 plus the
-// column and 32 plus the row, each a raw byte of any value from 20h up.
-constexpr std::size_t MOUSE_REPORT = 6;
+// column and 32 plus the row, each a raw byte of any value from 20h up, or in the UTF-8 form
+// (mode 1005) a character: from 80h on, two bytes.
+constexpr std::size_t MOUSE_VALUES_AT = 3;
+constexpr int MOUSE_VALUES = 3;
 
 constexpr DecodedKey MORE{};
 // Taken bytes stay in front of the waiting ones until there are at least this many.
@@ -30,6 +32,8 @@ bool isFinal(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
 bool isInSequence(unsigned char byte) { return isParameter(byte) || isIntermediate(byte); }
 bool isAnswerParameter(char byte) { return isDigit(byte) || byte == ';'; }
+bool isTwoByteLead(unsigned char byte) { return byte >= 0xC2 && byte <= 0xDF; }
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // "row ; column R", each a number of one to five digits.
 bool parsePosition(std::string_view text, CursorPosition& at) {
@@ -78,6 +82,22 @@ DecodedKey sequenceFrom(std::string_view bytes, std::size_t at, bool quiet) {
   return quiet ? key(0, bytes.size()) : MORE;
 }
 
+// A mouse report takes its three values, whatever they are. A byte that may lead a two-byte
+// character takes the continuation byte behind it too, so that a report in the UTF-8 form is
+// one key. The forms look alike only in a one-byte report whose column byte is C2h to DFh and
+// whose row is 96 or more: that one takes a byte too many.
+DecodedKey mouseReport(std::string_view bytes, bool quiet) {
+  std::size_t at = MOUSE_VALUES_AT;
+  for (int value = 0; value < MOUSE_VALUES; ++value) {
+    if (at >= bytes.size()) return quiet ? key(0, bytes.size()) : MORE;
+    const auto lead = static_cast<unsigned char>(bytes[at++]);
+    if (!isTwoByteLead(lead)) continue;
+    if (at >= bytes.size()) return quiet ? key(0, at) : MORE;
+    if (isContinuation(static_cast<unsigned char>(bytes[at]))) ++at;
+  }
+  return key(0, at);
+}
+
 DecodedKey controlSequence(std::string_view bytes, bool quiet) {
   if (bytes.size() >= 3) {
     // ESC [ [ A to ESC [ [ E: the function keys of the Linux console.
@@ -85,11 +105,7 @@ DecodedKey controlSequence(std::string_view bytes, bool quiet) {
       if (bytes.size() >= 4) return key(0, 4);
       return quiet ? key(0, 3) : MORE;
     }
-    // A mouse report takes its three bytes, whatever they are.
-    if (bytes[2] == 'M') {
-      if (bytes.size() >= MOUSE_REPORT) return key(0, MOUSE_REPORT);
-      return quiet ? key(0, bytes.size()) : MORE;
-    }
+    if (bytes[2] == 'M') return mouseReport(bytes, quiet);
   }
   return sequenceFrom(bytes, 2, quiet);
 }
@@ -190,6 +206,7 @@ bool KeyStream::takenOut(SequenceForm form) {
       dropping_ = true;
       return true;
     case SequenceForm::PositionAnswer:
+      if (answersPending_) answersStarted_ = true;
       return answersPending_;
     case SequenceForm::AttributesAnswer:
       if (!answersPending_) return false;
@@ -212,6 +229,7 @@ std::optional<char> KeyStream::takeKey(bool quiet) {
       if (!quiet) return std::nullopt;
       // Cut short by the quiet; the start of a pending answer goes, its rest too when it comes.
       if (answersPending_ && mayBeAnswer(pending_.bytes())) {
+        answersStarted_ = true;
         pending_.clear();
         return std::nullopt;
       }
@@ -228,21 +246,30 @@ void KeyStream::clear() {
   dropping_ = false;
 }
 
-std::string KeyStream::takeRest() {
-  std::string rest;
+bool KeyStream::answersStarted() const {
+  return answersPending_ &&
+         (answersStarted_ || (!pending_.empty() && mayBeAnswer(pending_.bytes())));
+}
+
+std::string KeyStream::takeWholeKeys() {
+  std::string keys;
   for (;;) {
     dropTooLong();
     if (pending_.empty()) break;
     const std::string_view bytes = pending_.bytes();
     const DecodedKey key = decodeKey(bytes, false);
-    if (!key.complete) {
-      if (!answersPending_ || !mayBeAnswer(bytes)) rest.append(bytes);
-      break;
-    }
+    if (!key.complete) break;
     const std::string keyBytes(bytes.substr(0, key.length));
     pending_.drop(key.length);
-    if (!takenOut(key.form)) rest += keyBytes;
+    if (!takenOut(key.form)) keys += keyBytes;
   }
+  return keys;
+}
+
+std::string KeyStream::takeRest() {
+  std::string rest = takeWholeKeys();
+  const std::string_view bytes = pending_.bytes();
+  if (!answersPending_ || !mayBeAnswer(bytes)) rest.append(bytes);
   clear();
   return rest;
 }

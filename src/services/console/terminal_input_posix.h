@@ -38,8 +38,9 @@ struct DecodedKey {
 // byte came within the time-out, so that the key ends with what is there.
 //  - Esc alone gives 1Bh.
 //  - A CSI or SS3 sequence (function, cursor and editing keys, focus reports, pasting's
-//    markers), a mouse report (ESC [ M and three bytes of any value, or the SGR form), and Esc
-//    before another key (Alt), give 00h for the whole sequence.
+//    markers), a mouse report (ESC [ M and three values of any kind, each a byte or a two-byte
+//    UTF-8 character, or the SGR form), and Esc before another key (Alt), give 00h for the
+//    whole sequence.
 //  - A character in UTF-8 gives its code page 437 byte, or 00h where there is none; DEL, which
 //    the Backspace key sends, gives 08h as the PC's Backspace does; every other byte is itself.
 DecodedKey decodeKey(std::string_view bytes, bool quiet);
@@ -80,10 +81,18 @@ class KeyStream {
   int waitMs() const;
   // The next key, once its bytes are there; `quiet`: no byte came for waitMs() after the last.
   std::optional<char> takeKey(bool quiet);
-  void expectLateAnswers() { answersPending_ = true; }
+  void expectLateAnswers() {
+    answersPending_ = true;
+    answersStarted_ = false;
+  }
   bool answersPending() const { return answersPending_; }
+  // Whether anything of the pending answers has come since they were expected.
+  bool answersStarted() const;
   // Every byte not yet taken goes; pending answers stay pending.
   void clear();
+  // The bytes of the whole keys that wait, as they came, pending answers taken out; what may
+  // still become a longer key or an answer waits for more.
+  std::string takeWholeKeys();
   // What is left at the end, for whatever reads the terminal next: pending answers taken out,
   // and so is the start of one that has not come whole.
   std::string takeRest();
@@ -95,6 +104,7 @@ class KeyStream {
 
   PendingKeys pending_;
   bool answersPending_ = false;
+  bool answersStarted_ = false;
   bool dropping_ = false;  // inside a sequence too long to read
 };
 
