@@ -21,6 +21,16 @@ set(KORVALIX_RUN_ERROR_SOURCE services/run_error_exception.cpp)
 # fails to open there as not found. Nothing changes where they are 64 bits already.
 target_compile_definitions(korvalix_options INTERFACE _FILE_OFFSET_BITS=64 _TIME_BITS=64)
 
+# The call that puts a file's written bytes on the device: fdatasync where the system declares
+# it; fsync, which also writes the file's times, where it does not (macOS).
+include(CheckSymbolExists)
+check_symbol_exists(fdatasync unistd.h KORVALIX_HAS_FDATASYNC)
+if(KORVALIX_HAS_FDATASYNC)
+  target_compile_definitions(korvalix_options INTERFACE KORVALIX_DATA_SYNC=fdatasync)
+else()
+  target_compile_definitions(korvalix_options INTERFACE KORVALIX_DATA_SYNC=fsync)
+endif()
+
 function(korvalix_platform_program target)
   # A static program starts without loading the C++ runtime: a run costs less than dd. (macOS
   # links no static program.)
