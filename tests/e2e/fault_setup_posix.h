@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,5 +41,9 @@ std::optional<std::vector<std::string>> onOwnTmpfs(const std::filesystem::path& 
                                                    long long bytes,
                                                    const std::filesystem::path& target,
                                                    const std::filesystem::path& pidFile);
+
+// The most that a core file of the running process may take, as the system shows its soft
+// RLIMIT_CORE ("0", "unlimited"); empty when the process is gone.
+std::string coreFileLimit(pid_t process);
 
 }  // namespace korvalix::testing
