@@ -58,6 +58,7 @@ set(KORVALIX_HOST_TESTS
   support/terminal_session_probe_posix.cpp
 )
 set(KORVALIX_E2E_HOST_TESTS
+  e2e/closed_handles_test.cpp
   e2e/dated_target_test.cpp
   e2e/fault_setup_posix.cpp
   e2e/large_target_test.cpp

@@ -35,8 +35,17 @@ class Channel : public ::testing::Test {
 };
 
 TEST_F(Channel, ChecksTheNumberAndTheNameFirst) {
-  EXPECT_EQ(raised([&] { channels.openForReading(0, "RR.EXE"); }), BAD_FILE_NAME_OR_NUMBER);
-  EXPECT_EQ(raised([&] { channels.openForUpdate(256, "RR.EXE"); }), BAD_FILE_NAME_OR_NUMBER);
+  for (int number : {0, 256, -1}) {
+    EXPECT_EQ(raised([&] { channels.openForReading(number, "RR.EXE"); }), BAD_FILE_NAME_OR_NUMBER);
+    EXPECT_EQ(raised([&] { channels.openForUpdate(number, "RR.EXE"); }), BAD_FILE_NAME_OR_NUMBER);
+  }
+  for (int number : {1, 255}) {
+    channels.openForReading(number, "RR.EXE");
+    channels.closeChannel(number);
+    channels.openForUpdate(number, "RR.EXE");
+    EXPECT_NE(channels.channel(number), nullptr) << number;
+    channels.closeChannel(number);
+  }
   EXPECT_EQ(raised([&] { channels.openForReading(1, ""); }), BAD_FILE_NAME_OR_NUMBER);
   channels.openForReading(1, "rr.exe");
   EXPECT_EQ(raised([&] { channels.openForReading(1, "RR.EXE"); }), FILE_ALREADY_OPEN);
