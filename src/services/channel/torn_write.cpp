@@ -95,12 +95,14 @@ HostStatus writeKeepingTheSiteWhole(WriteTarget& file, const char* bytes, std::s
     moved += std::min(step.moved, count - moved);
     if (step.noRoom) break;
     if (!step.failure.ok()) {
+      // Once some bytes went, only a device's failure is reported: the rest is a short write.
       if (moved == 0 || step.failure.isCritical()) status = step.failure;
       break;
     }
     if (step.moved == 0) break;
   }
   if (status.ok() && moved == count) {
+    // No room for what the system held: nothing of the write is known to be on the device.
     const WriteStep synced = file.sync();
     if (synced.noRoom) moved = 0;
     status = synced.failure;
