@@ -58,7 +58,6 @@ set(KORVALIX_HOST_TESTS
   support/terminal_session_probe_posix.cpp
 )
 set(KORVALIX_E2E_HOST_TESTS
-  e2e/closed_handles_test.cpp
   e2e/dated_target_test.cpp
   e2e/fault_setup_posix.cpp
   e2e/large_target_test.cpp
@@ -71,10 +70,11 @@ set(KORVALIX_E2E_HOST_TESTS
   e2e/unusable_target_test.cpp
   e2e/working_folder_test.cpp
 )
-# What only Linux sets up: a hole punched in the target (fallocate), a lease on it, a device of
-# our own through /dev/fuse.
+# What only Linux sets up or shows: a hole punched in the target (fallocate), a lease on it, a
+# device of our own through /dev/fuse, the program's descriptors in /proc.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   list(APPEND KORVALIX_E2E_HOST_TESTS
+    e2e/closed_handles_test.cpp
     e2e/full_disk_test.cpp
     e2e/leased_target_test.cpp
     e2e/lying_device_posix.cpp

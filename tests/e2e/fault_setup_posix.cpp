@@ -142,7 +142,7 @@ std::optional<std::vector<std::string>> onOwnTmpfs(const fs::path& folder, long 
   return words;
 }
 
-std::string coreFileLimit(pid_t process) {
+std::optional<std::string> coreFileLimit(pid_t process) {
   std::ifstream limits("/proc/" + std::to_string(process) + "/limits");
   const std::string_view name = "Max core file size";
   for (std::string line; std::getline(limits, line);) {
@@ -152,7 +152,7 @@ std::string coreFileLimit(pid_t process) {
     columns >> soft;
     return soft;
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace korvalix::testing

@@ -43,7 +43,8 @@ std::optional<std::vector<std::string>> onOwnTmpfs(const std::filesystem::path& 
                                                    const std::filesystem::path& pidFile);
 
 // The most that a core file of the running process may take, as the system shows its soft
-// RLIMIT_CORE ("0", "unlimited"); empty when the process is gone.
-std::string coreFileLimit(pid_t process);
+// RLIMIT_CORE ("0", "unlimited"); nothing where the system shows no process's limits (Linux's
+// /proc does).
+std::optional<std::string> coreFileLimit(pid_t process);
 
 }  // namespace korvalix::testing

@@ -57,7 +57,10 @@ TEST_P(SignalAtPrompt, IsIgnoredOrEndsTheRunWithTheTargetUntouched) {
     program.type("y");
     ASSERT_TRUE(program.waitForOutput(ALREADY_PATCHED));
   }
-  EXPECT_EQ(coreFileLimit(program.pid()), "0");
+  // Where the system shows a process's limits.
+  if (const auto limit = coreFileLimit(program.pid())) {
+    EXPECT_EQ(*limit, "0");
+  }
   program.sendSignal(given.signal);
   if (given.signal == SIGINT) program.type("n");
   const ProgramResult result = program.finish();

@@ -9,22 +9,14 @@
 #include "patcher/patch_site.h"
 #include "services/run_error.h"
 #include "support/failing_allocation.h"
+#include "support/raised.h"
 
 namespace korvalix {
 namespace {
 
 using testing::FakeChannelHost;
+using testing::raised;
 using Call = FakeChannelHost::Call;
-
-// The RunError that an action raises, or 0.
-MessageCode raised(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.code();
-  }
-  return 0;
-}
 
 class Channel : public ::testing::Test {
  protected:
