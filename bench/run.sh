@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Measures a whole run of korvalix against dd writing the same five bytes with no check, side by
 # side: wall time per run (a loop of many runs) and user-space instructions (callgrind), on a
-# game-sized target and on a 4 GiB sparse one. Not a test: it prints figures and asserts nothing.
+# game-sized target and on a 4 GiB sparse one. korvalix syncs each write to the device before it
+# goes on, so dd runs with the same guarantee (conv=fdatasync), and once more without it: the
+# difference is what the sync costs. Not a test: it prints figures and asserts nothing.
 #
 #   bench/run.sh [path/to/korvalix]     (default: build/release/korvalix)
+#
+# The targets stand in build/ (BENCH_FOLDER chooses another folder): a sync costs nothing on a
+# file system in memory (a tmpfs /tmp), and its cost is the disk's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=$(realpath "${1:-build/release/korvalix}")
 runs=${RUNS:-300}
 [[ -x $program ]] || { echo "build the program first: cmake --workflow --preset release" >&2; exit 1; }
 
-work=$(mktemp -d)
+mkdir -p "${BENCH_FOLDER:=build}"
+work=$(mktemp -d "$(realpath "$BENCH_FOLDER")/bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 printf 'yy' >"$work/keys"            # patch an unpatched file, undo a patched one: always a write
 printf '\xB8\x00\x00\x00\x00' >"$work/site"
@@ -24,8 +30,10 @@ mkdir -p "$work/big" && make_target big/RR.EXE 4294967296
 
 # Both run in the target's folder, started the same way.
 run_korvalix() { "$program" <"$work/keys" >/dev/null; }
-# 370160 = 5 * 74032: one block of five bytes at the site.
-run_dd() { dd if="$work/site" of=RR.EXE bs=5 seek=74032 count=1 conv=notrunc status=none; }
+# 370160 = 5 * 74032: one block of five bytes at the site; synced as korvalix syncs, or not.
+dd_words=(dd if="$work/site" of=RR.EXE bs=5 seek=74032 count=1 status=none)
+run_dd_fdatasync() { "${dd_words[@]}" conv=notrunc,fdatasync; }
+run_dd_unsynced() { "${dd_words[@]}" conv=notrunc; }
 
 wall_us() {  # command folder -> microseconds per run
   local start end
@@ -43,18 +51,23 @@ instructions() {  # command folder -> user-space instructions of one run
     out=$(cd "$2" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" \
       <"$work/keys" 2>&1 >/dev/null)
   else
-    out=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null dd if="$work/site" \
-      of="$2/RR.EXE" bs=5 seek=74032 count=1 conv=notrunc status=none 2>&1)
+    local conv=notrunc
+    [[ $1 == run_dd_fdatasync ]] && conv=notrunc,fdatasync
+    out=$(cd "$2" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "${dd_words[@]}" \
+      conv="$conv" 2>&1)
   fi
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' <<<"$out"
 }
 
-printf '%-28s %14s %22s\n' "run" "wall (us/run)" "instructions (user)"
+printf '%-34s %14s %22s\n' "run" "wall (us/run)" "instructions (user)"
 for target in "$work" "$work/big"; do
   size=$(stat -c %s "$target/RR.EXE")
-  for command in run_korvalix run_dd; do
+  declare -A wall=()
+  for command in run_korvalix run_dd_fdatasync run_dd_unsynced; do
     ir="n/a"
     command -v valgrind >/dev/null && ir=$(instructions "$command" "$target")
-    printf '%-28s %14s %22s\n' "${command#run_} (${size} bytes)" "$(wall_us "$command" "$target")" "$ir"
+    wall[$command]=$(wall_us "$command" "$target")
+    printf '%-34s %14s %22s\n' "${command#run_} (${size} bytes)" "${wall[$command]}" "$ir"
   done
+  printf '%-34s %14s\n' "  the sync's cost (dd)" "$((wall[run_dd_fdatasync] - wall[run_dd_unsynced]))"
 done

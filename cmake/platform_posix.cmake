@@ -21,6 +21,16 @@ set(KORVALIX_RUN_ERROR_SOURCE services/run_error_exception.cpp)
 # fails to open there as not found. Nothing changes where they are 64 bits already.
 target_compile_definitions(korvalix_options INTERFACE _FILE_OFFSET_BITS=64 _TIME_BITS=64)
 
+# The call that puts a file's written bytes on the device: fdatasync where the system declares
+# it; fsync, which also writes the file's times, where it does not (macOS).
+include(CheckSymbolExists)
+check_symbol_exists(fdatasync unistd.h KORVALIX_HAS_FDATASYNC)
+if(KORVALIX_HAS_FDATASYNC)
+  target_compile_definitions(korvalix_options INTERFACE KORVALIX_DATA_SYNC=fdatasync)
+else()
+  target_compile_definitions(korvalix_options INTERFACE KORVALIX_DATA_SYNC=fsync)
+endif()
+
 function(korvalix_platform_program target)
   # A static program starts without loading the C++ runtime: a run costs less than dd. (macOS
   # links no static program.)
@@ -60,10 +70,11 @@ set(KORVALIX_E2E_HOST_TESTS
   e2e/unusable_target_test.cpp
   e2e/working_folder_test.cpp
 )
-# What only Linux sets up: a hole punched in the target (fallocate), a lease on it, a device of
-# our own through /dev/fuse.
+# What only Linux sets up or shows: a hole punched in the target (fallocate), a lease on it, a
+# device of our own through /dev/fuse, the program's descriptors in /proc.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   list(APPEND KORVALIX_E2E_HOST_TESTS
+    e2e/closed_handles_test.cpp
     e2e/full_disk_test.cpp
     e2e/leased_target_test.cpp
     e2e/lying_device_posix.cpp

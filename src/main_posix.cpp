@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
   using namespace korvalix;
+  allowNoCoreFile();
   fillClosedStandardHandles();
   StandardConsoleHost console;
   PosixScreenHost screen;

@@ -2,6 +2,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string_view>
 
 #include "e2e/fault_setup_posix.h"
 #include "e2e/program_run.h"
@@ -137,6 +140,19 @@ std::optional<std::vector<std::string>> onOwnTmpfs(const fs::path& folder, long 
   words.insert(words.end(), {"sh", "-c", OWN_TMPFS_SCRIPT, "sh", folder.string(),
                              std::to_string(bytes), target.string(), pidFile.string()});
   return words;
+}
+
+std::optional<std::string> coreFileLimit(pid_t process) {
+  std::ifstream limits("/proc/" + std::to_string(process) + "/limits");
+  const std::string_view name = "Max core file size";
+  for (std::string line; std::getline(limits, line);) {
+    if (!line.starts_with(name)) continue;
+    std::istringstream columns(line.substr(name.size()));
+    std::string soft;
+    columns >> soft;
+    return soft;
+  }
+  return std::nullopt;
 }
 
 }  // namespace korvalix::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,5 +41,10 @@ std::optional<std::vector<std::string>> onOwnTmpfs(const std::filesystem::path& 
                                                    long long bytes,
                                                    const std::filesystem::path& target,
                                                    const std::filesystem::path& pidFile);
+
+// The most that a core file of the running process may take, as the system shows its soft
+// RLIMIT_CORE ("0", "unlimited"); nothing where the system shows no process's limits (Linux's
+// /proc does).
+std::optional<std::string> coreFileLimit(pid_t process);
 
 }  // namespace korvalix::testing

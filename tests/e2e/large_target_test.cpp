@@ -76,6 +76,9 @@ void makeSparseTarget(const fs::path& path, std::uint64_t size, const std::strin
   putAt(file, 4 * GIB - 2048,
         gameFile(4096, "").substr(0, std::min<std::uint64_t>(4096, size - (4 * GIB - 2048))));
   putAt(file, size - 100, gameFile(100, ""));
+  // On the disk before it is measured: the program syncs its write, and the system would then
+  // allocate what these writes still wait for (an extent tree's block) and count it.
+  ASSERT_EQ(::fsync(file), 0);
   ::close(file);
 }
 

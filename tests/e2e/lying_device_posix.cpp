@@ -72,7 +72,8 @@ void addEntry(std::string& entries, std::uint64_t node, std::uint64_t next, std:
 
 }  // namespace
 
-LyingDevice::LyingDevice(std::string bytes) : bytes_(std::move(bytes)) {
+LyingDevice::LyingDevice(std::string bytes, DeviceFaults faults)
+    : bytes_(std::move(bytes)), faults_(faults) {
   // Not closed on exec: the mount is made by a process that the program's start runs.
   device_ = ::open("/dev/fuse", O_RDWR);
   if (device_ >= 0) server_ = std::thread([this] { serve(); });
@@ -174,6 +175,7 @@ void LyingDevice::answer(const char* request, std::size_t length) {
     case FUSE_READ: {
       fuse_read_in in{};
       std::memcpy(&in, body, std::min(bodyLength, sizeof in));
+      if (node == FILE_NODE) requests_.emplace_back("read");
       const std::size_t from = std::min<std::size_t>(in.offset, bytes_.size());
       const std::size_t count = std::min<std::size_t>(in.size, bytes_.size() - from);
       fuse_out_header out{};
@@ -188,7 +190,8 @@ void LyingDevice::answer(const char* request, std::size_t length) {
       std::memcpy(&in, body, std::min(bodyLength, sizeof in));
       const char* data = body + sizeof in;
       const std::size_t given = std::min<std::size_t>(in.size, bodyLength - sizeof in);
-      const std::size_t kept = std::min(given, MOST_KEPT);
+      requests_.emplace_back("write");
+      const std::size_t kept = faults_.tearsWrites ? std::min(given, MOST_KEPT) : given;
       if (in.offset + kept > bytes_.size()) bytes_.resize(in.offset + kept, '\0');
       bytes_.replace(in.offset, kept, data, kept);
       if (kept < given) {
@@ -214,10 +217,16 @@ void LyingDevice::answer(const char* request, std::size_t length) {
       reply += entries;
       break;
     }
+    case FUSE_FSYNC:
+      requests_.emplace_back("fsync");
+      reply = errorOf(header.unique, faults_.syncError);
+      break;
+    case FUSE_FLUSH:
+      requests_.emplace_back("flush");
+      reply = errorOf(header.unique, 0);
+      break;
     case FUSE_RELEASE:
     case FUSE_RELEASEDIR:
-    case FUSE_FLUSH:
-    case FUSE_FSYNC:
       reply = errorOf(header.unique, 0);
       break;
     case FUSE_FORGET:

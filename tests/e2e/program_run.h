@@ -37,6 +37,9 @@ struct ProgramRun {
   StreamSetup standardError = StreamSetup::File;
   long long fileSizeLimit = -1;  // the largest file the run may write (RLIMIT_FSIZE); -1: none
   long long stackLimit = -1;     // the most its stack may grow to (RLIMIT_STACK); -1: as it is
+  // Core files as large as the system allows (RLIMIT_CORE raised to its hard limit), as a user's
+  // `ulimit -c unlimited` allows them.
+  bool coreFilesAllowed = false;
 };
 
 struct ProgramResult {
@@ -69,6 +72,7 @@ class LiveProgram {
   void type(const std::string& keys);
   void closeInput();
   void sendSignal(int number);
+  int pid() const { return pid_; }
   // Waits for the end, for at most the run's time-out (then the program is killed).
   ProgramResult finish();
 

@@ -113,6 +113,11 @@ pid_t spawn(const ProgramRun& run, const StreamFiles& files, int& keys) {
       const rlimit limit{static_cast<rlim_t>(run.stackLimit), static_cast<rlim_t>(run.stackLimit)};
       if (::setrlimit(RLIMIT_STACK, &limit) != 0) ::_exit(126);
     }
+    rlimit core{};
+    if (run.coreFilesAllowed && ::getrlimit(RLIMIT_CORE, &core) == 0) {
+      core.rlim_cur = core.rlim_max;
+      if (::setrlimit(RLIMIT_CORE, &core) != 0) ::_exit(126);
+    }
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }

@@ -1,5 +1,8 @@
 // Signals while the program waits at a prompt on redirected streams: an interrupt is ignored and
-// the prompt still answers; a request to end ends the run there, with the target untouched.
+// the prompt still answers; a request to end ends the run there, with the target untouched. Core
+// files are allowed, as `ulimit -c unlimited` allows them, and the system's pattern may put one
+// in the working directory: the program allows itself none, and the folder holds the target
+// alone.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "e2e/fault_setup_posix.h"
 #include "e2e/program_run.h"
 #include "support/case_name.h"
 #include "support/dialogue.h"
@@ -32,6 +36,8 @@ const AtPrompt CASES[] = {
     {"termination at the undo prompt", SIGTERM, true},
     {"hang-up at the first prompt", SIGHUP, false},
     {"hang-up at the undo prompt", SIGHUP, true},
+    {"quit at the first prompt", SIGQUIT, false},
+    {"quit at the undo prompt", SIGQUIT, true},
 };
 
 class SignalAtPrompt : public ::testing::TestWithParam<AtPrompt> {};
@@ -43,11 +49,17 @@ TEST_P(SignalAtPrompt, IsIgnoredOrEndsTheRunWithTheTargetUntouched) {
   const std::string original = gameFile(400000, PATCHED);
   writeFile(target, original);
 
-  LiveProgram program({{}, "", folder.path()});
+  ProgramRun run{{}, "", folder.path()};
+  run.coreFilesAllowed = true;
+  LiveProgram program(run);
   ASSERT_TRUE(program.waitForOutput(FIRST_PROMPT));
   if (given.atUndo) {
     program.type("y");
     ASSERT_TRUE(program.waitForOutput(ALREADY_PATCHED));
+  }
+  // Where the system shows a process's limits.
+  if (const auto limit = coreFileLimit(program.pid())) {
+    EXPECT_EQ(*limit, "0");
   }
   program.sendSignal(given.signal);
   if (given.signal == SIGINT) program.type("n");

@@ -1,7 +1,9 @@
 // Signals at each of the program's waits in a real terminal (tmux): the first question, the undo
 // question with the target open for the update, and the key prompt after a report. SIGINT is
 // ignored; SIGTERM, SIGHUP and SIGQUIT end the run as they would, with the terminal put back
-// first and the target as it was.
+// first and the target as it was. Core files are allowed (`ulimit -c unlimited`), and the
+// system's pattern may put one in the working directory: the program allows itself none, and the
+// game's folder holds the target alone.
 #include <signal.h>
 #include <unistd.h>
 
@@ -42,6 +44,7 @@ const AtWait CASES[] = {
     {"interrupt at the undo question", Wait::UndoQuestion, SIGINT},
     {"termination at the undo question", Wait::UndoQuestion, SIGTERM},
     {"hang-up at the undo question", Wait::UndoQuestion, SIGHUP},
+    {"quit at the first question", Wait::FirstQuestion, SIGQUIT},
     {"quit at the undo question", Wait::UndoQuestion, SIGQUIT},
     {"interrupt at the key prompt", Wait::KeyPrompt, SIGINT},
     {"termination at the key prompt", Wait::KeyPrompt, SIGTERM},
@@ -51,6 +54,7 @@ const AtWait CASES[] = {
 class TerminalSignals : public TmuxTest, public ::testing::WithParamInterface<AtWait> {
  protected:
   fs::path at(const std::string& name) const { return folder.path() / name; }
+  fs::path game() const { return at("game"); }
   bool waitFor(const std::string& name) {
     return TerminalSession::waitFor([&] { return fs::exists(at(name)); });
   }
@@ -63,7 +67,8 @@ TEST_P(TerminalSignals, LeaveTheTerminalAndTheTargetAsTheyWere) {
   // A report needs a write that fails: an ordinary user and a file without write permission.
   const bool readOnly = given.wait == Wait::KeyPrompt;
   const std::string original = gameFile(400000, readOnly ? UNPATCHED : PATCHED);
-  writeFile(at("RR.EXE"), original);
+  fs::create_directory(game());
+  writeFile(game() / "RR.EXE", original);
   std::string launcher;
   fs::path program = programPath();
   if (readOnly) {
@@ -72,13 +77,14 @@ TEST_P(TerminalSignals, LeaveTheTerminalAndTheTargetAsTheyWere) {
     for (const std::string& word : *words) launcher += quoted(word) + " ";
     program = programForEveryone();
     openToEveryone(folder.path());
-    fs::permissions(at("RR.EXE"),
+    openToEveryone(game());
+    fs::permissions(game() / "RR.EXE",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
   for (const std::string& word : emulatorWords()) launcher += quoted(word) + " ";
   const std::string script = "cd " + quoted(folder.path().string()) +
-                             "\nulimit -c 0\nstty -g > modes.before\n"
-                             "sh -c 'echo $$ > pid; exec \"$@\"' korvalix " +
+                             "\nulimit -c unlimited\nstty -g > modes.before\n"
+                             "sh -c 'echo $$ > pid; cd game && exec \"$@\"' korvalix " +
                              launcher + quoted(program.string()) +
                              "\necho $? > status.new\nstty -g > modes.after\n"
                              "mv status.new status\nexec sleep 600\n";
@@ -94,6 +100,7 @@ TEST_P(TerminalSignals, LeaveTheTerminalAndTheTargetAsTheyWere) {
   const pid_t pid = static_cast<pid_t>(std::stoi(readFile(at("pid"))));
   // The terminal is the program's while it waits.
   EXPECT_FALSE(session.cursor().visible);
+  EXPECT_EQ(coreFileLimit(pid), "0");
 
   ASSERT_EQ(::kill(pid, given.signal), 0);
   if (given.signal == SIGINT) session.sendKey("n");
@@ -109,7 +116,8 @@ TEST_P(TerminalSignals, LeaveTheTerminalAndTheTargetAsTheyWere) {
   EXPECT_TRUE(cursor.visible);
   EXPECT_EQ(cursor.regionTop, 0);
   EXPECT_EQ(cursor.regionBottom, ROWS - 1);
-  EXPECT_EQ(readFile(at("RR.EXE")), original);
+  EXPECT_EQ(readFile(game() / "RR.EXE"), original);
+  EXPECT_EQ(entriesIn(game()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, TerminalSignals, ::testing::ValuesIn(CASES),

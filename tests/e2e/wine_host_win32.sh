@@ -43,7 +43,7 @@ run() {
   mkdir -p "$folder"
   shift 3
   for attempt in 1 2 3; do
-    game_file "$folder/RR.EXE" "$site"
+    game_file "$folder/RR.EXE" "$site" "${file_size:-400000}"
     cp "$folder/RR.EXE" "$scratch/$case_name.original"
     (cd "$folder" && printf '%s' "$keys" | timeout 60 "$@" >"$scratch/$case_name.out" 2>/dev/null)
     status=$?
@@ -87,9 +87,10 @@ case "$mode" in
   limit)
     # The system cuts the write short at the limit; the signal it sends then is ignored, as the
     # program on a host without that signal never meets it. The bytes the system took are put
-    # back, so the site is never left half rewritten.
-    for given in "patch 2de8030000 y 370162 01D2" "undo b800000000 yy 370164 029E"; do
-      read -r what bytes keys limit offset <<<"$given"
+    # back, so the site is never left half rewritten, also where the site ends the file.
+    for given in "patch 2de8030000 y 370162 01D2 400000" "undo b800000000 yy 370164 029E 400000" \
+                 "patch-at-the-end 2de8030000 y 370162 01D2 370165"; do
+      read -r what bytes keys limit offset file_size <<<"$given"
       run "$what" "$bytes" "$keys" bash -c "trap '' XFSZ; exec prlimit --fsize=$limit wine '$program'"
       [[ $status == 255 ]] || fail "exit status $status, not 255"
       last_line "$(sed -n '$s/ in line .*//p' <<<"$output")${REPORT_WORDS}1000:$offset"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "services/channel/changed_runs.h"
+#include "services/channel/torn_write.h"
 
 namespace korvalix::testing {
 
@@ -184,33 +184,67 @@ HostStatus FakeChannelHost::read(HostHandle handle, char* bytes, std::size_t cou
   return HostStatus::done();
 }
 
+// An open file of the fake as the put-back of a torn write sees it; the first write call meets
+// what was injected into the host's write.
+class FakeChannelHost::File final : public WriteTarget {
+ public:
+  File(FakeChannelHost& host, HostHandle handle, const Injection* injected)
+      : host_(host),
+        file_(host.handles_.at(handle)),
+        node_(host.nodes_.at(file_.path)),
+        injected_(injected) {}
+
+  bool sizeAndPointer(std::int64_t& size, std::int64_t& pointer) override {
+    size = static_cast<std::int64_t>(node_.bytes.size());
+    pointer = static_cast<std::int64_t>(file_.position);
+    return node_.kind == Node::Kind::File;
+  }
+  std::size_t readAt(std::int64_t offset, char* bytes, std::size_t count) override {
+    const auto at = static_cast<std::size_t>(offset);
+    if (at >= node_.bytes.size()) return 0;
+    return node_.bytes.copy(bytes, count, at);
+  }
+  std::size_t writeAt(std::int64_t offset, const char* bytes, std::size_t count) override {
+    store(static_cast<std::size_t>(offset), bytes, count);
+    return count;
+  }
+  WriteStep write(const char* bytes, std::size_t count) override {
+    const Injection* injected = std::exchange(injected_, nullptr);
+    if (injected != nullptr && injected->tears) {
+      store(file_.position, bytes, std::min(count, injected->moved));
+      return WriteStep::failed(injected->status);
+    }
+    if (injected != nullptr && !injected->isShort) return WriteStep::failed(injected->status);
+    if (file_.access == HostAccess::Read) return WriteStep::failed(host_.fail(DOS_ACCESS_DENIED));
+    const std::size_t moved = injected != nullptr ? std::min(count, injected->moved) : count;
+    if (node_.kind != Node::Kind::CharDevice) store(file_.position, bytes, moved);
+    file_.position += moved;
+    return injected != nullptr ? WriteStep::full(moved) : WriteStep::took(moved);
+  }
+  WriteStep sync() override {
+    if (node_.kind != Node::Kind::File) return WriteStep::took(0);
+    const Injection* injected = host_.record(Call::Sync);
+    if (injected == nullptr) return WriteStep::took(0);
+    return injected->isShort ? WriteStep::full() : WriteStep::failed(injected->status);
+  }
+
+ private:
+  void store(std::uint64_t at, const char* bytes, std::size_t count) {
+    if (node_.bytes.size() < at + count) node_.bytes.resize(at + count, '\0');
+    std::copy_n(bytes, count, node_.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+
+  FakeChannelHost& host_;
+  OpenFile& file_;
+  Node& node_;
+  const Injection* injected_;
+};
+
 HostStatus FakeChannelHost::write(HostHandle handle, const char* bytes, std::size_t count,
                                   std::size_t& moved) {
   moved = 0;
-  const Injection* injected = record(Call::Write);
-  if (injected != nullptr && injected->tears) {
-    OpenFile& file = handles_.at(handle);
-    Text& held = nodes_.at(file.path).bytes;
-    const auto at = static_cast<std::size_t>(file.position);
-    const Text before = held.substr(at, count);
-    held.replace(at, std::min(injected->moved, before.size()), bytes,
-                 std::min(injected->moved, before.size()));
-    forEachChangedRun(before, std::string_view(held).substr(at, before.size()),
-                      [&](std::size_t offset, std::string_view run) {
-                        held.replace(at + offset, run.size(), run);
-                      });
-    return injected->status;
-  }
-  if (injected != nullptr && !injected->isShort) return injected->status;
-  OpenFile& file = handles_.at(handle);
-  Node& node = nodes_.at(file.path);
-  if (file.access == HostAccess::Read) return fail(DOS_ACCESS_DENIED);
-  moved = injected != nullptr ? std::min(count, injected->moved) : count;
-  if (node.kind == Node::Kind::CharDevice) return HostStatus::done();
-  if (node.bytes.size() < file.position + moved) node.bytes.resize(file.position + moved, '\0');
-  std::copy_n(bytes, moved, node.bytes.begin() + static_cast<std::ptrdiff_t>(file.position));
-  file.position += moved;
-  return HostStatus::done();
+  File file(*this, handle, record(Call::Write));
+  return writeKeepingTheSiteWhole(file, bytes, count, moved);
 }
 
 HostStatus FakeChannelHost::deviceInfo(HostHandle handle, DeviceInfo& info) {

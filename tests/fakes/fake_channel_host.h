@@ -27,7 +27,8 @@ class FakeChannelHost : public ResolvingChannelHost {
     Write,
     DeviceInfo,
     SetRaw,
-    OpenSerial
+    OpenSerial,
+    Sync  // of a write to a disk file
   };
 
   struct Node {
@@ -60,10 +61,11 @@ class FakeChannelHost : public ResolvingChannelHost {
   // The occurrence-th call of the kind (counted from 1) returns status; extended is what the
   // extended error then reports (0: the status's code).
   void failOn(Call call, HostStatus status, int occurrence = 1, std::uint8_t extended = 0);
-  // The occurrence-th read or write moves only `moved` bytes and reports success.
+  // The occurrence-th read moves only `moved` bytes and reports success; the occurrence-th write
+  // moves only `moved` bytes and finds no room for more, as does the occurrence-th sync.
   void shortOn(Call call, std::size_t moved, int occurrence = 1);
   // The occurrence-th write meets a device that takes the first `kept` bytes into the file and
-  // then returns status. As the system hosts do, the fake then restores what changed.
+  // then returns status. The write, as the system hosts', then puts back what changed.
   void tearOn(std::size_t kept, HostStatus status, int occurrence = 1);
   // Runs the action just before the occurrence-th call of the kind is answered: what another
   // program does to the files meanwhile.
@@ -97,6 +99,7 @@ class FakeChannelHost : public ResolvingChannelHost {
   HostStatus openSerialPort(int port, HostHandle& handle) override;
 
  private:
+  class File;
   struct Injection {
     Call call;
     int occurrence;

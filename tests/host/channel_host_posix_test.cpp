@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/channel_host_contract.h"
 #include "support/temporary_folder.h"
 
 namespace korvalix {
@@ -110,4 +111,9 @@ TEST_F(PosixHostFiles, ARunningProgramsOwnFileIsASharingViolation) {
 }
 
 }  // namespace
+
+namespace testing {
+INSTANTIATE_TYPED_TEST_SUITE_P(Posix, ChannelHostContract, FolderFiles<PosixChannelHost>);
+}  // namespace testing
+
 }  // namespace korvalix

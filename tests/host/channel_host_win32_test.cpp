@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/channel_host_contract.h"
 #include "services/channel/channel_host_win32.h"
 #include "services/wide_text_win32.h"
 #include "support/temporary_folder.h"
@@ -243,4 +244,9 @@ TEST_F(WindowsHostFiles, DrivesAndTheirCurrentDirectories) {
 }
 
 }  // namespace
+
+namespace testing {
+INSTANTIATE_TYPED_TEST_SUITE_P(Windows, ChannelHostContract, FolderFiles<WindowsChannelHost>);
+}  // namespace testing
+
 }  // namespace korvalix

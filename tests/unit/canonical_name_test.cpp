@@ -67,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"RR.EXE*", nullptr, BAD_FILE_NAME},     // even among dropped characters
         NameCase{"A*\\RR.EXE", "C:\\GAME\\A*\\RR.EXE"},  // ordinary before the last step
         NameCase{"RR<.EXE", nullptr, BAD_FILE_NAME}, NameCase{"RR\t.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"RR+.EXE", nullptr, BAD_FILE_NAME}, NameCase{"\"RR.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"R,R.EXE", nullptr, BAD_FILE_NAME}, NameCase{"RR.EX;", nullptr, BAD_FILE_NAME},
+        NameCase{"RR=.EXE", nullptr, BAD_FILE_NAME}, NameCase{"RR>.EXE", nullptr, BAD_FILE_NAME},
+        NameCase{"[RR].EXE", nullptr, BAD_FILE_NAME}, NameCase{"RR].EXE", nullptr, BAD_FILE_NAME},
         NameCase{"\tRR.EXE", nullptr, BAD_FILE_NAME},
         NameCase{"C:\\GA|ME\\RR.EXE", nullptr, BAD_FILE_NAME},
         NameCase{"RR:EXE", nullptr, BAD_FILE_NAME},

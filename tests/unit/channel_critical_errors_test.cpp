@@ -109,7 +109,8 @@ const std::vector<CallKind> KINDS = {
        openTarget(c, host);
        host.shortOn(Call::Write, 2);
      },
-     [](ChannelService& c) { c.writeAt(1, 3, "abcde"); }, Leaves::ChannelGone, "01ab456789"},
+     // It extends the file: what it wrote stays.
+     [](ChannelService& c) { c.writeAt(1, 9, "abcde"); }, Leaves::ChannelGone, "01234567ab"},
 };
 
 class CriticalErrorMatrix : public ::testing::TestWithParam<std::tuple<CallKind, CriticalRow>> {};

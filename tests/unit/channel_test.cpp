@@ -3,27 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "fakes/fake_channel_host.h"
 #include "patcher/patch_site.h"
 #include "services/run_error.h"
 #include "support/failing_allocation.h"
+#include "support/raised.h"
 
 namespace korvalix {
 namespace {
 
 using testing::FakeChannelHost;
+using testing::raised;
 using Call = FakeChannelHost::Call;
-
-// The RunError that an action raises, or 0.
-MessageCode raised(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.code();
-  }
-  return 0;
-}
 
 class Channel : public ::testing::Test {
  protected:
@@ -34,8 +27,17 @@ class Channel : public ::testing::Test {
 };
 
 TEST_F(Channel, ChecksTheNumberAndTheNameFirst) {
-  EXPECT_EQ(raised([&] { channels.openForReading(0, "RR.EXE"); }), BAD_FILE_NAME_OR_NUMBER);
-  EXPECT_EQ(raised([&] { channels.openForUpdate(256, "RR.EXE"); }), BAD_FILE_NAME_OR_NUMBER);
+  for (int number : {0, 256, -1}) {
+    EXPECT_EQ(raised([&] { channels.openForReading(number, "RR.EXE"); }), BAD_FILE_NAME_OR_NUMBER);
+    EXPECT_EQ(raised([&] { channels.openForUpdate(number, "RR.EXE"); }), BAD_FILE_NAME_OR_NUMBER);
+  }
+  for (int number : {1, 255}) {
+    channels.openForReading(number, "RR.EXE");
+    channels.closeChannel(number);
+    channels.openForUpdate(number, "RR.EXE");
+    EXPECT_NE(channels.channel(number), nullptr) << number;
+    channels.closeChannel(number);
+  }
   EXPECT_EQ(raised([&] { channels.openForReading(1, ""); }), BAD_FILE_NAME_OR_NUMBER);
   channels.openForReading(1, "rr.exe");
   EXPECT_EQ(raised([&] { channels.openForReading(1, "RR.EXE"); }), FILE_ALREADY_OPEN);
@@ -320,28 +322,88 @@ TEST_F(Channel, AWriteThroughAReadOnlyGrantFailsAndChangesNothing) {
   EXPECT_NE(channels.channel(1), nullptr);
 }
 
-TEST_F(Channel, AShortWriteClosesTheChannelAndKeepsWhatWasWritten) {
-  channels.openForUpdate(1, "RR.EXE");
-  host.shortOn(Call::Write, 2);
-  EXPECT_EQ(raised([&] { channels.writeAt(1, 9, "abcde"); }), DISK_FULL);
-  EXPECT_EQ(channels.channel(1), nullptr);
-  EXPECT_EQ(host.openHandles(), 0u);
-  EXPECT_EQ(host.bytes("/GAME/RR.EXE"), "01234567ab");
-  EXPECT_NO_THROW(channels.closeChannel(1));
+// A short write closes the channel. One that extends the file keeps what it wrote; inside the
+// file, up to its last byte, the bytes it replaced are put back.
+TEST_F(Channel, AShortWriteClosesTheChannel) {
+  const struct {
+    std::int32_t position;
+    Text after;
+  } cases[] = {{9, "01234567ab"}, {4, "0123456789"}, {6, "0123456789"}};
+  for (const auto& given : cases) {
+    FakeChannelHost fresh;
+    fresh.addFile("/GAME/RR.EXE", "0123456789");
+    ChannelService service(fresh, 5);
+    service.openForUpdate(1, "RR.EXE");
+    fresh.shortOn(Call::Write, 2);
+    EXPECT_EQ(raised([&] { service.writeAt(1, given.position, "abcde"); }), DISK_FULL);
+    EXPECT_EQ(service.channel(1), nullptr);
+    EXPECT_EQ(fresh.openHandles(), 0u);
+    EXPECT_EQ(fresh.bytes("/GAME/RR.EXE"), given.after) << given.position;
+    EXPECT_NO_THROW(service.closeChannel(1));
+  }
 }
 
-// A device that takes part of a write inside the file and then reports a failure: the host puts
-// back what changed, so the site holds what it held, and the failure is raised as any other;
-// the channel stays open.
+// A device that takes part of a write inside the file, up to its last byte, and then reports a
+// failure: the write puts back what changed, so the site holds what it held, and the failure is
+// raised as any other; the channel stays open.
 TEST_F(Channel, AWriteThatADeviceFailsAfterTakingPartOfItLeavesTheSiteAsItWas) {
   channels.openForUpdate(1, "RR.EXE");
   host.tearOn(2, HostStatus::critical(CRITICAL_GENERAL_FAILURE));
   EXPECT_EQ(raised([&] { channels.writeAt(1, 4, "abcde"); }), DEVICE_IO_ERROR);
   host.tearOn(3, HostStatus::failed(DOS_ACCESS_DENIED), 2);
   EXPECT_EQ(raised([&] { channels.writeAt(1, 4, "3bcde"); }), PATH_FILE_ACCESS_ERROR);
+  host.tearOn(4, HostStatus::critical(CRITICAL_GENERAL_FAILURE), 3);
+  EXPECT_EQ(raised([&] { channels.writeAt(1, 6, "a6c8e"); }), DEVICE_IO_ERROR);
   EXPECT_EQ(host.bytes("/GAME/RR.EXE"), "0123456789");
   ASSERT_NE(channels.channel(1), nullptr);
   EXPECT_FALSE(channels.channel(1)->offsetValid);
+}
+
+// Each write to a disk file is synced before writeAt returns: the bytes are on the device when
+// the caller goes on. A character device has nothing to sync.
+TEST_F(Channel, EachWriteIsSyncedBeforeItReturns) {
+  channels.openForUpdate(1, "RR.EXE");
+  host.addDevice("/dev/null");
+  channels.openForUpdate(2, "/dev/null");
+  const std::size_t before = host.calls().size();
+  channels.writeAt(1, 3, "ab");
+  channels.writeAt(2, 1, "ab");
+  channels.writeAt(1, 14, "xyz");
+  const std::vector<Call> made(host.calls().begin() + static_cast<std::ptrdiff_t>(before),
+                               host.calls().end());
+  EXPECT_EQ(made, (std::vector<Call>{Call::Seek, Call::Write, Call::Sync, Call::Write, Call::Seek,
+                                     Call::Write, Call::Sync}));
+}
+
+// A sync that fails is the write's failure, raised as a failed write's would be, and the bytes
+// the write replaced are put back: no room is a short write, which closes the channel.
+TEST_F(Channel, AFailedSyncIsTheWritesFailureAndTheSiteIsPutBack) {
+  const struct {
+    const char* what;
+    std::function<void(FakeChannelHost&)> fail;
+    MessageCode raises;
+    bool stays;
+  } cases[] = {
+      {"device",
+       [](FakeChannelHost& h) {
+         h.failOn(Call::Sync, HostStatus::critical(CRITICAL_GENERAL_FAILURE));
+       },
+       DEVICE_IO_ERROR, true},
+      {"denied",
+       [](FakeChannelHost& h) { h.failOn(Call::Sync, HostStatus::failed(DOS_ACCESS_DENIED)); },
+       PATH_FILE_ACCESS_ERROR, true},
+      {"no room", [](FakeChannelHost& h) { h.shortOn(Call::Sync, 0); }, DISK_FULL, false},
+  };
+  for (const auto& given : cases) {
+    FakeChannelHost fresh;
+    fresh.addFile("/GAME/RR.EXE", "0123456789");
+    ChannelService service(fresh, 5);
+    service.openForUpdate(1, "RR.EXE");
+    given.fail(fresh);
+    EXPECT_EQ(raised([&] { service.writeAt(1, 6, "abcde"); }), given.raises) << given.what;
+    EXPECT_EQ(fresh.bytes("/GAME/RR.EXE"), "0123456789") << given.what;
+    EXPECT_EQ(service.channel(1) != nullptr, given.stays) << given.what;
+  }
 }
 
 TEST_F(Channel, CharacterDevicesAreNeverPositioned) {

@@ -55,7 +55,7 @@ BinaryChannel* ChannelService::channel(int number) const {
 }
 
 // Adds the record of a channel that the host has just opened. When there is no memory for it,
-// closes the handle and raises 7: no channel is made.
+// closes the handle and raises OUT_OF_MEMORY: no channel is made.
 BinaryChannel& ChannelService::addRecord(int number, HostHandle handle) {
   Record* record = new (std::nothrow) Record;
   if (record == nullptr) {
@@ -186,8 +186,8 @@ HostStatus ChannelService::openWithFallbackAccess(const CanonicalPath& path, Hos
   raiseAccessDenied(opened.hostDetail);
 }
 
-// The DOS error of a failed open: 02h is 53, 03h is 76, 04h is 67, 05h goes by the access-denied
-// rule, and any other code raises `otherwise`.
+// Raises the RunError of a failed open by its DOS error code; a code with no rule of its own
+// raises `otherwise`.
 void ChannelService::raiseOpenFailure(const HostStatus& opened, MessageCode otherwise) {
   switch (opened.code) {
     case DOS_FILE_NOT_FOUND:
@@ -332,8 +332,10 @@ void ChannelService::writeAt(int number, std::int32_t position, const Text& text
   if (!complete) closeAfterShortWrite(channel);
 }
 
-// A short write closes the channel, ignoring the close's result, and then raises 61 (57 on a
-// character device). What the host did write stays written.
+// A short write frees the number and closes the handle, then raises DISK_FULL (DEVICE_IO_ERROR on
+// a character device). The close's failure is not looked at, but a critical error that it meets
+// ends the write through the critical-error handler, as it would any other call. What the host
+// wrote stays written, but for what the host puts back inside the file.
 void ChannelService::closeAfterShortWrite(BinaryChannel& channel) {
   const int number = channel.number;
   const bool charDevice = channel.isCharDevice;

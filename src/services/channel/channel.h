@@ -26,7 +26,7 @@ struct BinaryChannel {
   bool offsetValid = false;
 };
 
-// What openForUpdate does when the file is not there: create it empty, or raise 53.
+// What openForUpdate does when the file is not there: create it empty, or raise FILE_NOT_FOUND.
 enum class MissingFile : std::uint8_t { Create, Refuse };
 
 // The numbered file channels of the run. Every failure is raised as a RunError. A channel's

@@ -88,11 +88,13 @@ class ChannelHost {
   virtual HostStatus create(const CanonicalPath& path, HostHandle& handle) = 0;
   virtual HostStatus close(HostHandle handle) = 0;
   virtual HostStatus seek(HostHandle handle, std::uint32_t offset) = 0;
-  // read and write move up to count bytes and set moved to the number moved. When the system
-  // cuts a write inside the file short, or fails it, the host reads back the bytes the write was
-  // replacing and restores those it changed, where the system allows, so that a site is never
-  // left half rewritten. (The DOS host makes each transfer one DOS call and keeps what DOS
-  // wrote.)
+  // read and write move up to count bytes and set moved to the number moved. A write to a disk
+  // file is on the device when it returns: a sync that fails is the write's failure. When the
+  // system cuts a write inside the file short, or fails it or its sync, the host reads back the
+  // bytes the write was replacing and restores those it changed, where the system allows, so
+  // that a site is never left half rewritten (writeKeepingTheSiteWhole). (The DOS host makes
+  // each transfer one DOS call and keeps what DOS wrote; DOS's close writes its buffers to the
+  // disk.)
   virtual HostStatus read(HostHandle handle, char* bytes, std::size_t count,
                           std::size_t& moved) = 0;
   virtual HostStatus write(HostHandle handle, const char* bytes, std::size_t count,

@@ -7,10 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 #include <string_view>
 
-#include "services/channel/changed_runs.h"
+#include "services/channel/torn_write.h"
 #include "services/descriptor_posix.h"
 
 namespace korvalix {
@@ -194,84 +193,71 @@ HostStatus PosixChannelHost::read(HostHandle handle, char* bytes, std::size_t co
 
 namespace {
 
-// The bytes that a write inside a regular file is about to replace, kept so that a write that
-// the system cuts short (a file-size limit, a quota, a copy-on-write file system out of space)
-// or fails (a device that took some of the bytes and then reported an error) can restore them
-// instead of leaving the site half rewritten. A write that extends the file keeps what it
-// wrote, as on DOS.
-struct ReplacedBytes {
-  bool known = false;
-  off_t offset = 0;
-  std::string bytes;
-};
-
-// The bytes at the offset: all of them, or as many as the system reads before it fails.
-std::string bytesAt(int descriptor, off_t offset, std::size_t count) {
-  std::string bytes(count, '\0');
-  std::size_t got = 0;
-  while (got < count) {
-    const ssize_t read =
-        ::pread(descriptor, bytes.data() + got, count - got, offset + static_cast<off_t>(got));
-    if (read < 0 && errno == EINTR) continue;
-    if (read <= 0) break;
-    got += static_cast<std::size_t>(read);
-  }
-  bytes.resize(got);
-  return bytes;
-}
-
-// The bytes that a write of count bytes at the file pointer would replace; not known when the
-// file is not a regular file or the write would extend it.
-ReplacedBytes bytesReplacedBy(int descriptor, std::size_t count) {
-  ReplacedBytes old;
-  struct stat node {};
-  if (::fstat(descriptor, &node) != 0 || !S_ISREG(node.st_mode)) return old;
-  old.offset = ::lseek(descriptor, 0, SEEK_CUR);
-  if (old.offset < 0 || old.offset + static_cast<off_t>(count) > node.st_size) return old;
-  old.bytes = bytesAt(descriptor, old.offset, count);
-  old.known = old.bytes.size() == count;
-  return old;
-}
-
-// Reads the site back and rewrites the runs of bytes that changed, as far as the system allows.
-void restore(int descriptor, const ReplacedBytes& old) {
-  const std::string now = bytesAt(descriptor, old.offset, old.bytes.size());
-  forEachChangedRun(old.bytes, now, [&](std::size_t at, std::string_view run) {
-    std::size_t put = 0;
-    while (put < run.size()) {
-      const ssize_t wrote = ::pwrite(descriptor, run.data() + put, run.size() - put,
-                                     old.offset + static_cast<off_t>(at + put));
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) return;
-      put += static_cast<std::size_t>(wrote);
-    }
-  });
-}
+bool isNoRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 }  // namespace
 
+// The descriptor as the put-back of a torn write sees it. Only a regular file has a size, and
+// only it is synced: fdatasync writes its bytes to the device, as DOS's close writes its
+// buffers to the disk.
+class PosixChannelHost::File final : public WriteTarget {
+ public:
+  File(PosixChannelHost& host, int descriptor) : host_(host), descriptor_(descriptor) {
+    regular_ = ::fstat(descriptor, &node_) == 0 && S_ISREG(node_.st_mode);
+  }
+
+  bool sizeAndPointer(std::int64_t& size, std::int64_t& pointer) override {
+    size = node_.st_size;
+    pointer = ::lseek(descriptor_, 0, SEEK_CUR);
+    return regular_ && pointer >= 0;
+  }
+  std::size_t readAt(std::int64_t offset, char* bytes, std::size_t count) override {
+    ssize_t read;
+    do {
+      read = ::pread(descriptor_, bytes, count, static_cast<off_t>(offset));
+    } while (read < 0 && errno == EINTR);
+    return read > 0 ? static_cast<std::size_t>(read) : 0;
+  }
+  std::size_t writeAt(std::int64_t offset, const char* bytes, std::size_t count) override {
+    ssize_t wrote;
+    do {
+      wrote = ::pwrite(descriptor_, bytes, count, static_cast<off_t>(offset));
+    } while (wrote < 0 && errno == EINTR);
+    return wrote > 0 ? static_cast<std::size_t>(wrote) : 0;
+  }
+  WriteStep write(const char* bytes, std::size_t count) override {
+    ssize_t put;
+    do {
+      put = ::write(descriptor_, bytes, count);
+    } while (put < 0 && errno == EINTR);
+    return put >= 0 ? WriteStep::took(static_cast<std::size_t>(put)) : failed();
+  }
+  WriteStep sync() override {
+    if (!regular_) return WriteStep::took(0);
+    int synced;
+    do {
+      synced = ::KORVALIX_DATA_SYNC(descriptor_);
+    } while (synced != 0 && errno == EINTR);
+    return synced == 0 ? WriteStep::took(0) : failed();
+  }
+
+ private:
+  WriteStep failed() {
+    const int error = errno;
+    if (isNoRoom(error)) return WriteStep::full();
+    return WriteStep::failed(host_.failure(error));
+  }
+
+  PosixChannelHost& host_;
+  int descriptor_;
+  struct stat node_ {};
+  bool regular_ = false;
+};
+
 HostStatus PosixChannelHost::write(HostHandle handle, const char* bytes, std::size_t count,
                                    std::size_t& moved) {
-  const ReplacedBytes old = bytesReplacedBy(fd(handle), count);
-  HostStatus status = HostStatus::done();
-  moved = 0;
-  while (moved < count) {
-    const ssize_t put = ::write(fd(handle), bytes + moved, count - moved);
-    if (put < 0) {
-      const int error = errno;
-      if (error == EINTR) continue;
-      // No room: a short write, which the channel reports as a full disk.
-      if (error == ENOSPC || error == EDQUOT || error == EFBIG) break;
-      if (moved > 0 && error != EIO) break;
-      status = failure(error);
-      break;
-    }
-    if (put == 0) break;
-    moved += static_cast<std::size_t>(put);
-  }
-  // Cut short or failed: the bytes the write changed are restored before it returns.
-  if (moved < count && old.known) restore(fd(handle), old);
-  return status;
+  File file(*this, fd(handle));
+  return writeKeepingTheSiteWhole(file, bytes, count, moved);
 }
 
 HostStatus PosixChannelHost::deviceInfo(HostHandle handle, DeviceInfo& info) {

@@ -24,6 +24,7 @@ class PosixChannelHost final : public ResolvingChannelHost {
   HostStatus openSerialPort(int port, HostHandle& handle) override;
 
  private:
+  class File;
   enum class Where : std::uint8_t { File, Directory };
   HostStatus failure(int error, Where where = Where::File);
 };

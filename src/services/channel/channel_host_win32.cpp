@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/channel/changed_runs.h"
+#include "services/channel/torn_write.h"
 #include "services/wide_text_win32.h"
 
 namespace korvalix {
@@ -114,72 +114,6 @@ bool seekTo(HANDLE handle, std::int64_t offset) {
   LARGE_INTEGER distance{};
   distance.QuadPart = offset;
   return ::SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN) != 0;
-}
-
-// The bytes that a write inside a disk file is about to replace, kept so that a write that the
-// system cuts short, or fails after a device took some of the bytes, can restore them instead
-// of leaving the site half rewritten. A write that extends the file keeps what it wrote, as on
-// DOS.
-struct ReplacedBytes {
-  bool known = false;
-  std::int64_t offset = 0;
-  std::string bytes;
-};
-
-// The bytes at the offset: all of them, or as many as the system reads before it fails.
-std::string bytesAt(HANDLE handle, std::int64_t offset, std::size_t count) {
-  std::string bytes(count, '\0');
-  std::size_t got = 0;
-  if (seekTo(handle, offset)) {
-    while (got < count) {
-      DWORD read = 0;
-      if (!::ReadFile(handle, bytes.data() + got, static_cast<DWORD>(count - got), &read,
-                      nullptr) ||
-          read == 0) {
-        break;
-      }
-      got += read;
-    }
-  }
-  bytes.resize(got);
-  return bytes;
-}
-
-// The bytes that a write of count bytes at the file pointer would replace; not known when the
-// file is not a disk file or the write would extend it.
-ReplacedBytes bytesReplacedBy(HANDLE handle, std::size_t count) {
-  ReplacedBytes old;
-  LARGE_INTEGER size{};
-  LARGE_INTEGER here{};
-  if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size) ||
-      !::SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT) ||
-      here.QuadPart + static_cast<std::int64_t>(count) > size.QuadPart) {
-    return old;
-  }
-  old.offset = here.QuadPart;
-  old.bytes = bytesAt(handle, old.offset, count);
-  // The write goes where the pointer was; a file opened for writing only cannot be read.
-  if (!seekTo(handle, old.offset)) return old;
-  old.known = old.bytes.size() == count;
-  return old;
-}
-
-// Reads the site back and rewrites the runs of bytes that changed, as far as the system allows.
-void restore(HANDLE handle, const ReplacedBytes& old) {
-  const std::string now = bytesAt(handle, old.offset, old.bytes.size());
-  forEachChangedRun(old.bytes, now, [&](std::size_t at, std::string_view run) {
-    if (!seekTo(handle, old.offset + static_cast<std::int64_t>(at))) return;
-    std::size_t put = 0;
-    while (put < run.size()) {
-      DWORD wrote = 0;
-      if (!::WriteFile(handle, run.data() + put, static_cast<DWORD>(run.size() - put), &wrote,
-                       nullptr) ||
-          wrote == 0) {
-        return;
-      }
-      put += wrote;
-    }
-  });
 }
 
 }  // namespace
@@ -404,28 +338,77 @@ HostStatus WindowsChannelHost::read(HostHandle handle, char* bytes, std::size_t 
   return HostStatus::done();
 }
 
+// The handle as the put-back of a torn write sees it. Only a disk file has a size, and only it
+// is synced: FlushFileBuffers writes its bytes to the device, as DOS's close writes its buffers
+// to the disk. The positioned transfers put the file pointer back where it stood.
+class WindowsChannelHost::File final : public WriteTarget {
+ public:
+  File(WindowsChannelHost& host, HANDLE handle)
+      : host_(host), handle_(handle), type_(::GetFileType(handle)) {}
+
+  bool sizeAndPointer(std::int64_t& size, std::int64_t& pointer) override {
+    LARGE_INTEGER length{};
+    LARGE_INTEGER here{};
+    if (type_ != FILE_TYPE_DISK || !::GetFileSizeEx(handle_, &length) ||
+        !::SetFilePointerEx(handle_, LARGE_INTEGER{}, &here, FILE_CURRENT)) {
+      return false;
+    }
+    size = length.QuadPart;
+    pointer = here.QuadPart;
+    return true;
+  }
+  std::size_t readAt(std::int64_t offset, char* bytes, std::size_t count) override {
+    return atOffset(offset, [&](DWORD& moved) {
+      return ::ReadFile(handle_, bytes, limited(count), &moved, nullptr);
+    });
+  }
+  std::size_t writeAt(std::int64_t offset, const char* bytes, std::size_t count) override {
+    return atOffset(offset, [&](DWORD& moved) {
+      return ::WriteFile(handle_, bytes, limited(count), &moved, nullptr);
+    });
+  }
+  WriteStep write(const char* bytes, std::size_t count) override {
+    DWORD put = 0;
+    if (::WriteFile(handle_, bytes, limited(count), &put, nullptr)) return WriteStep::took(put);
+    return failed();
+  }
+  WriteStep sync() override {
+    if (type_ != FILE_TYPE_DISK || ::FlushFileBuffers(handle_)) return WriteStep::took(0);
+    return failed();
+  }
+
+ private:
+  static DWORD limited(std::size_t count) {
+    return static_cast<DWORD>(std::min<std::size_t>(count, MAXDWORD));
+  }
+  // The transfer at the offset, the file pointer put back after it: the bytes moved.
+  template <typename Transfer>
+  std::size_t atOffset(std::int64_t offset, Transfer transfer) {
+    LARGE_INTEGER here{};
+    if (!::SetFilePointerEx(handle_, LARGE_INTEGER{}, &here, FILE_CURRENT) ||
+        !seekTo(handle_, offset)) {
+      return 0;
+    }
+    DWORD moved = 0;
+    if (!transfer(moved)) moved = 0;
+    seekTo(handle_, here.QuadPart);
+    return moved;
+  }
+  WriteStep failed() {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return WriteStep::full();
+    return WriteStep::failed(host_.failure(error, type_ == FILE_TYPE_CHAR));
+  }
+
+  WindowsChannelHost& host_;
+  HANDLE handle_;
+  DWORD type_;
+};
+
 HostStatus WindowsChannelHost::write(HostHandle handle, const char* bytes, std::size_t count,
                                      std::size_t& moved) {
-  const ReplacedBytes old = bytesReplacedBy(systemHandle(handle), count);
-  HostStatus status = HostStatus::done();
-  moved = 0;
-  while (moved < count) {
-    DWORD put = 0;
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(count - moved, MAXDWORD));
-    if (!::WriteFile(systemHandle(handle), bytes + moved, wanted, &put, nullptr)) {
-      const DWORD error = ::GetLastError();
-      // No room: a short write, which the channel reports as a full disk.
-      if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
-      if (moved > 0 && !isCriticalError(error)) break;
-      status = failure(error, isCharDevice(systemHandle(handle)));
-      break;
-    }
-    if (put == 0) break;
-    moved += put;
-  }
-  // Cut short or failed: the bytes the write changed are restored before it returns.
-  if (moved < count && old.known) restore(systemHandle(handle), old);
-  return status;
+  File file(*this, systemHandle(handle));
+  return writeKeepingTheSiteWhole(file, bytes, count, moved);
 }
 
 HostStatus WindowsChannelHost::deviceInfo(HostHandle handle, DeviceInfo& info) {

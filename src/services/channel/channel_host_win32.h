@@ -30,6 +30,7 @@ class WindowsChannelHost final : public ResolvingChannelHost {
   HostStatus openSerialPort(int port, HostHandle& handle) override;
 
  private:
+  class File;
   HostStatus failure(std::uint32_t error, bool onCharDevice = false);
 };
 

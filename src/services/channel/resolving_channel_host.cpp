@@ -130,6 +130,13 @@ ResolvedPath resolveHostPath(const CanonicalPath& path, ResolvingChannelHost& ho
   return {ResolvedPath::Outcome::Found, current, {}};
 }
 
+// A missing file or path found on the way: the extended error says the same, as DOS's does. (An
+// access denied keeps the extended error that the host's listing gave it.)
+HostStatus ResolvingChannelHost::notFound(HostStatus status) {
+  if (!status.failedWith(DOS_ACCESS_DENIED) && !status.isCritical()) setExtendedError(status.code);
+  return status;
+}
+
 HostStatus ResolvingChannelHost::open(const CanonicalPath& path, HostAccess access,
                                       HostHandle& handle) {
   const ResolvedPath resolved = resolveHostPath(path, *this);
@@ -137,18 +144,18 @@ HostStatus ResolvingChannelHost::open(const CanonicalPath& path, HostAccess acce
     case ResolvedPath::Outcome::Found:
       return openHostPath(resolved.hostPath, access, handle);
     case ResolvedPath::Outcome::Missing:
-      return HostStatus::failed(DOS_FILE_NOT_FOUND);
+      return notFound(HostStatus::failed(DOS_FILE_NOT_FOUND));
     case ResolvedPath::Outcome::Failed:
       break;
   }
-  return resolved.failure;
+  return notFound(resolved.failure);
 }
 
 HostStatus ResolvingChannelHost::create(const CanonicalPath& path, HostHandle& handle) {
   const ResolvedPath resolved = resolveHostPath(path, *this);
   if (resolved.outcome == ResolvedPath::Outcome::Failed) {
     if (resolved.failure.isCritical()) return resolved.failure;
-    return HostStatus::failed(DOS_FILE_NOT_FOUND, resolved.failure.hostDetail);
+    return notFound(HostStatus::failed(DOS_FILE_NOT_FOUND, resolved.failure.hostDetail));
   }
   return createHostPath(resolved.hostPath, handle);
 }

@@ -65,6 +65,8 @@ class ResolvingChannelHost : public ChannelHost {
   void setExtendedError(std::uint8_t code) { extendedError_ = code; }
 
  private:
+  HostStatus notFound(HostStatus status);
+
   char separator_;
   std::uint8_t extendedError_ = 0;
 };

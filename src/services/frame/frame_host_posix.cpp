@@ -1,6 +1,7 @@
 #include "services/frame/frame_host_posix.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,11 @@ void PosixFrameHost::restoreHandlers() {
   sigaction(SIGPIPE, &savedPipe_, nullptr);
   sigaction(SIGXFSZ, &savedFileSize_, nullptr);
   installed_ = false;
+}
+
+void allowNoCoreFile() {
+  const rlimit none{0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
 }
 
 namespace {

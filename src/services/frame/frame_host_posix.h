@@ -26,6 +26,10 @@ class PosixFrameHost : public FrameHost {
   bool installed_ = false;
 };
 
+// No signal and no fault of the run may leave a core file beside the target, in the game's
+// folder: the program's own RLIMIT_CORE is 0 from the start.
+void allowNoCoreFile();
+
 // A standard handle that is closed at the start would be the first one a later open gets, and
 // console text or keys would then go to or come from the target: give each the null device.
 void fillClosedStandardHandles();
