@@ -19,11 +19,13 @@ const UNANSWERING = [
 ];
 const keyEvents = (keys) => keys.reduce((sum, key) => sum + key.split('+').length, 0);
 
-// Presses the keys and waits until the program has taken every one of them and waits again.
+// Presses the keys (those that the engine's automation can type) and waits until the program
+// has taken every one of them and waits again.
 async function pressUnanswering(session) {
+  const keys = session.typable(UNANSWERING);
   const taken = await session.keysTaken();
-  await session.press(...UNANSWERING);
-  await session.waitForKeyWait(taken + keyEvents(UNANSWERING));
+  await session.press(...keys);
+  await session.waitForKeyWait(taken + keyEvents(keys));
 }
 
 test('keys other than Y, N and Esc leave the first prompt waiting', visit(async (session) => {
@@ -110,8 +112,11 @@ test('the browser keeps its zoom and full-screen keys while the program waits',
        const programs = taken + controls + 1;
        await session.waitForKeyWait(programs);
        assert.equal(await session.keysTaken(), programs);
-       assert.deepEqual(await session.page.evaluate(() => window.keysKept),
-                        ['=', '+', '-', '0', '+', '-', 'F11']);
+       // WebKit's driver types + with Control as the = that shares its key.
+       const kept = await session.page.evaluate(() => window.keysKept);
+       const wanted = [['='], ['+', '='], ['-'], ['0'], ['+'], ['-'], ['F11']];
+       assert.ok(kept.length === wanted.length && kept.every((key, i) => wanted[i].includes(key)),
+                 `the keys kept: ${kept.join(' ')}`);
        await session.press('n');
        await session.waitForEnd();
        assert.deepEqual(await session.screen(), dialogue('N'));

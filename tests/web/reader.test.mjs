@@ -50,7 +50,9 @@ async function accessibilityTree(session) {
   return {count: shown.length, find, texts};
 }
 
-test('the screen reader gets lines, not cells', visit(async (session) => {
+const TREE = {needs: 'accessibilityTree'};
+
+test('the screen reader gets lines, not cells', visit(TREE, async (session) => {
   await session.drop([{name: 'RR.EXE', bytes: FIXED}]);
   await session.press('Y', 'Y');
   await session.waitForEnd();
