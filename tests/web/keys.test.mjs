@@ -12,10 +12,11 @@ import {pageVisits} from './support/page_session.mjs';
 const visit = pageVisits();
 
 // Keys that answer nothing; each modifier held is a key event of its own.
+// (Tab is the browser's: see below.)
 const UNANSWERING = [
-  'Enter', ' ', '7', 'a', 'Tab', 'Backspace', 'F1', 'F10', 'ArrowUp', 'ArrowLeft', 'Home',
-  'Delete', 'Insert', 'PageDown', 'Shift', 'CapsLock', 'Alt+n', 'Alt+y', 'Alt+Escape',
-  'Control+c', 'Control+y', 'Control+n', 'Shift+Tab',
+  'Enter', ' ', '7', 'a', 'Backspace', 'F1', 'F10', 'ArrowUp', 'ArrowLeft', 'Home', 'Delete',
+  'Insert', 'PageDown', 'Shift', 'CapsLock', 'Alt+n', 'Alt+y', 'Alt+Escape', 'Control+c',
+  'Control+y', 'Control+n',
 ];
 const keyEvents = (keys) => keys.reduce((sum, key) => sum + key.split('+').length, 0);
 
@@ -62,6 +63,28 @@ test('the page stays free while the program waits for a key', visit(async (sessi
 
   await session.page.focus('#screen');
   await session.press('N');
+  await session.waitForEnd();
+  assert.deepEqual(await session.screen(), dialogue('N'));
+}));
+
+// The keyboard is never kept: Tab leaves the screen for the on-screen keys while the program
+// waits, Shift+Tab comes back, and Tab is no key of the program's.
+test('Tab and Shift+Tab move the focus off the screen and back', visit(async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: gameFile(GAME_SIZE, UNPATCHED)}]);
+  const focused = () => session.page.evaluate(
+      () => document.activeElement.dataset.key ?? document.activeElement.id);
+  assert.equal(await focused(), 'screen');
+  const taken = await session.keysTaken();
+  await session.press('Tab');
+  assert.equal(await focused(), 'y');
+  await session.press('Tab', 'Tab');
+  assert.equal(await focused(), 'Escape');
+  await session.press('Shift+Tab', 'Shift+Tab', 'Shift+Tab');
+  assert.equal(await focused(), 'screen');
+  // Shift itself is a key of the program's, which it passes over.
+  assert.equal(await session.keysTaken(), taken + 3);
+  assert.equal(await session.page.evaluate(() => document.body.dataset.state), 'running');
+  await session.press('n');
   await session.waitForEnd();
   assert.deepEqual(await session.screen(), dialogue('N'));
 }));

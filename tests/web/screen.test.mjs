@@ -18,7 +18,7 @@ const UNFIXED = gameFile(GAME_SIZE, UNPATCHED);
 
 // The screen's lines as text.
 function linesOf(session) {
-  return session.page.$$eval('#lines div', (lines) => lines.map((line) => line.textContent));
+  return session.page.$$eval('#lines .line', (lines) => lines.map((line) => line.textContent));
 }
 
 test('the banner from the top, the cursor hidden while the prompt waits', visit(async (session) => {

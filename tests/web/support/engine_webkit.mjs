@@ -10,7 +10,6 @@
 // - the downloads are not saved: the bytes that the link offers are read in the page, under
 //   the link's name;
 // - requests are those that the page's own resource timing lists.
-import {spawn} from 'node:child_process';
 import {mkdtemp, readFile, rm, writeFile} from 'node:fs/promises';
 import {createServer} from 'node:net';
 import {tmpdir} from 'node:os';
@@ -19,51 +18,13 @@ import {pathToFileURL} from 'node:url';
 
 import {remote} from 'webdriverio';
 
-import {programPath, TIMEOUT, withScriptsFirst, withTimeout} from './engine_common.mjs';
+import {programPath, TIMEOUT, withScriptsFirst} from './engine_common.mjs';
+import {startProcess, startX, stopProcess} from './processes.mjs';
 import {WebDriverPage} from './webdriver_page.mjs';
 
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 // The default window's viewport, as puppeteer's.
 const WINDOW = {width: 800, height: 600};
-
-// Every process started here, ended at the latest when node ends.
-const started = new Set();
-process.on('exit', () => {
-  for (const child of started) stopProcess(child);
-});
-
-function stopProcess(child) {
-  started.delete(child);
-  try {
-    // Each runs in a process group of its own, with whatever it started.
-    process.kill(-child.pid, 'SIGKILL');
-  } catch {
-    // already gone
-  }
-}
-
-function startProcess(program, args, options = {}) {
-  const child = spawn(program, args, {detached: true, ...options});
-  started.add(child);
-  child.on('exit', () => started.delete(child));
-  return child;
-}
-
-async function startX() {
-  const xvfb = startProcess(
-      process.env.KORVALIX_XVFB || 'Xvfb',
-      ['-displayfd', '3', '-screen', '0', '1600x1400x24', '-nolisten', 'tcp'],
-      {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
-  const display = await withTimeout(new Promise((resolve, reject) => {
-    let text = '';
-    xvfb.stdio[3].on('data', (data) => {
-      text += data;
-      if (text.includes('\n')) resolve(`:${text.trim()}`);
-    });
-    xvfb.on('exit', () => reject(new Error('Xvfb ended before it told its display')));
-  }), 'Xvfb\'s start');
-  return {xvfb, display};
-}
 
 function freePort() {
   return new Promise((resolve, reject) => {

@@ -159,7 +159,7 @@ export class PageSession {
   async outcome() {
     return this.page.$eval('#outcome', (outcome) => ({
       kind: outcome.dataset.kind,
-      title: outcome.querySelector('strong')?.textContent,
+      title: outcome.querySelector('b')?.textContent,
       text: outcome.textContent,
     }));
   }
