@@ -16,7 +16,9 @@ export {TIMEOUT};
 // visits the page with a session of its own: test(what, visit(body)), or with options
 // (fromDisk: the page opened as a file; needs: what the test needs of the engine's
 // automation, such as 'nativeDrop' or 'accessibilityTree', without which it is skipped, and
-// said to be; prepare, viewport, javaScript: see open) visit(options, body).
+// said to be; faults: {engine: what}, a fault of the page's in that engine, not yet mended,
+// for which the test is a to-do there: run and reported, its failure not counted; prepare,
+// viewport, javaScript: see open) visit(options, body).
 // `onStart`, if given, is handed the browser once it has started (its url, and the requests
 // that reached its server).
 export function pageVisits(onStart) {
@@ -30,12 +32,15 @@ export function pageVisits(onStart) {
   });
   return (...given) => async (t) => {
     const body = given.at(-1);
-    const {fromDisk = false, needs = [], ...options} = given.length > 1 ? given[0] : {};
+    const {fromDisk = false, needs = [], faults = {}, ...options} =
+        given.length > 1 ? given[0] : {};
     const lacking = [needs].flat().map((need) => started.engine.cannot[need]).filter(Boolean);
     if (lacking.length > 0) {
       t.skip(`${started.engine.name}: ${lacking.join('; ')}`);
       return;
     }
+    const fault = faults[started.engine.name];
+    if (fault) t.todo(`${started.engine.name}: ${fault}`);
     const url = fromDisk ? started.fileUrl : started.url;
     const session = await PageSession.open(started, {url, ...options});
     try {
