@@ -78,11 +78,13 @@ test('the screen reader gets lines, not cells, each once', visit(TREE, async (se
             'the screen is one text entry with a name');
   assert.equal(tree.texts(tree.find('region', 'The program\'s screen, line by line')).join(''),
                LINES.join(''));
-  // The live region, the newest lines alone, has no name, which a screen reader would say
-  // before each block.
+  // The live region, the newest block of lines alone (the keys were typed ahead, so it may
+  // hold the lines before the last question too), has no name, which a screen reader would
+  // say before each block.
   const log = tree.find('log', '');
   assert.ok(log, 'the newest lines are a live region without a name');
-  assert.equal(tree.texts(log).join(''), REMOVED_ROWS.join(''));
+  const newest = tree.texts(log).join('');
+  assert.ok(newest.endsWith(REMOVED_ROWS.join('')) && LINES.join('').endsWith(newest), newest);
   // Read from the top, the page has each line once.
   const page = tree.texts(tree.root).join('');
   for (const line of [TITLE, PROMPT_ROW, UNDO_PROMPT, REMOVING]) {

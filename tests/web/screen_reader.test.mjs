@@ -58,11 +58,24 @@ function orcas() {
   }
 }
 
+// Whether the process descends from `ancestor`.
+function descends(pid, ancestor) {
+  for (let at = pid; at > 1;) {
+    try {
+      at = Number(readFileSync(`/proc/${at}/stat`, 'utf8').replace(/^.*\) /s, '').split(' ')[1]);
+    } catch {
+      return false;
+    }
+    if (at === ancestor) return true;
+  }
+  return false;
+}
+
 // Waits until `holds()` is true; polled, with a generous bound as the last guard only.
-async function until(what, holds) {
-  const end = Date.now() + TIMEOUT;
+async function until(what, holds, timeout = TIMEOUT) {
+  const end = Date.now() + timeout;
   while (!(await holds())) {
-    if (Date.now() > end) throw new Error(`${what}: not within ${TIMEOUT} ms`);
+    if (Date.now() > end) throw new Error(`${what}: not within ${timeout} ms`);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
@@ -99,7 +112,9 @@ before(async () => {
   if (skipped) return;
   // Orca runs once for each user: a second one refuses to start. One that a test before this
   // one ended may take a moment to go.
-  await until('the end of another Orca of this user\'s', () => orcas().length === 0);
+  // An Orca that lost its parent is reaped by the system's first process, which takes its time.
+  await until('the end of another Orca of this user\'s', () => orcas().length === 0,
+              3 * TIMEOUT);
   run.work = await mkdtemp(join(tmpdir(), 'korvalix-orca-'));
   // Speech goes through speech-dispatcher to ALSA's null device.
   const config = join(run.work, 'config');
@@ -156,19 +171,18 @@ before(async () => {
 
 after(async () => {
   try {
-    await run.browser?.close();
-    // Orca, under script(1), asked to end, and waited for.
+    // Orca, under script(1), asked to end (and made to, should its farewell hang), and
+    // script(1) waited for: each reaps its child, so that no Orca is left for the system.
     if (run.orca) {
-      const orca = orcas().filter((pid) => {
-        try {
-          return Number(execFileSync('ps', ['-o', 'ppid=', '-p', String(pid)])) === run.orca.pid;
-        } catch {
-          return false;
-        }
-      });
+      const orca = orcas().filter((pid) => descends(pid, run.orca.pid));
+      const ended = () => orcas().every((pid) => !orca.includes(pid));
       for (const pid of orca) process.kill(pid, 'SIGTERM');
-      await until('Orca\'s end', () => orcas().every((pid) => !orca.includes(pid)));
+      await until('Orca\'s end', ended, TIMEOUT / 3).catch(() => {
+        for (const pid of orca) process.kill(pid, 'SIGKILL');
+      });
+      await until('Orca\'s end', () => ended() && run.orca.exitCode !== null);
     }
+    await run.browser?.close();
   } finally {
     // speech-dispatcher is started by Orca and goes into the background: its pid file tells it.
     try {
