@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 packages=(cmake ninja-build emscripten node-acorn chromium firefox-esr webkit2gtk-driver xvfb
-          orca xdotool procps)
+          orca speech-dispatcher-espeak-ng dbus xdotool procps)
 source .ci/common.sh
 ensure_packages "${packages[@]}"
 # npm comes with some builds of node; Debian packs it apart.
