@@ -55,7 +55,7 @@ class ProgramKeys extends EventTarget {
 
   onKeyDown(event) {
     if (!this.taken || event.isComposing || this.isPageOwn(event)) return;
-    if (ProgramKeys.isBrowsers(event)) return;
+    if (ProgramKeys.isBrowsers(event) || ProgramKeys.movesFocus(event)) return;
     // The system's own shortcuts (with Meta) stay the system's; every other key is the
     // program's while it runs, the browser's shortcuts on the PC's keys included.
     if (!event.metaKey) event.preventDefault();
@@ -67,6 +67,13 @@ class ProgramKeys extends EventTarget {
           (event.getModifierState('AltGraph') ? ProgramKeys.ALT_GRAPH : 0) |
           (event.metaKey ? ProgramKeys.META : 0) | (event.shiftKey ? ProgramKeys.SHIFT : 0),
     });
+  }
+
+  // Tab and Shift+Tab move the focus on, off the screen too: the keyboard is never kept. The
+  // key is known by its place as well, for WebKitGTK names Shift+Tab 'Unidentified'.
+  static movesFocus(event) {
+    return (event.key === 'Tab' || event.code === 'Tab') && !event.ctrlKey && !event.altKey &&
+        !event.metaKey;
   }
 
   // The browser's zoom (Ctrl with + - 0) and full screen (F11) stay the player's.

@@ -15,13 +15,12 @@
   const runButton = document.getElementById('run');
   const keys = document.getElementById('keys');
   const result = document.getElementById('result');
-  const outcome = document.getElementById('outcome');
+  let outcome = document.getElementById('outcome');
   const status = document.getElementById('status');
   const downloads = document.getElementById('downloads');
 
   const linesList = document.getElementById('lines');
-  const screen = new ScreenView(document.getElementById('screen'), linesList,
-                                document.getElementById('announcer'));
+  const screen = new ScreenView(document.getElementById('screen'), linesList);
   const keyboard = new ProgramKeys(
       (event) => [commandTail, chooser].includes(event.target) || KeyBar.isButtonKey(event));
   const keyBar = new KeyBar(keys, keyboard);
@@ -41,9 +40,15 @@
     mark.className = 'mark';
     mark.setAttribute('aria-hidden', 'true');
     mark.textContent = {success: '\u2714', failure: '\u2716', none: '\u2013'}[kind];
-    const words = document.createElement('strong');
+    // In bold, but no element of its own to a screen reader (as a <strong> would be): one
+    // text to say, once.
+    const words = document.createElement('b');
     words.textContent = title;
-    outcome.replaceChildren(mark, words, ` ${advice}`);
+    // Into the live area in one piece, which a screen reader says once, whole.
+    const told = outcome.cloneNode(false);
+    told.append(mark, words, ` ${advice}`);
+    outcome.replaceWith(told);
+    outcome = told;
   }
 
   function untell() {
@@ -198,8 +203,10 @@
       setControls(true);
       keyBar.update();
     }
+    // The outcome is said as it comes (its area is live): the focus that the spent keys had
+    // goes back to the screen, from which Tab leads on to the download.
     if (keys.contains(document.activeElement) || document.activeElement === body) {
-      outcome.focus({preventScroll: true});
+      screen.element.focus({preventScroll: true});
     }
     bringIntoView([screen.lastWrittenRow(), shownLine(), result, downloads],
                   [result, downloads], [result]);

@@ -8,8 +8,8 @@
 // Rows and columns count from 1, as the program counts them. The cells are a picture, hidden
 // from screen readers: `lines` tells the same rows as lines of text.
 class ScreenView {
-  // `element` holds the cells; `linesList` and `announcer` are ScreenLines'.
-  constructor(element, linesList, announcer) {
+  // `element` holds the cells; `linesList` is ScreenLines'.
+  constructor(element, linesList) {
     this.element = element;
     this.columns = 80;
     this.rows = 25;
@@ -37,7 +37,7 @@ class ScreenView {
     this.cursor = document.createElement('span');
     this.cursor.className = 'cursor';
     picture.append(this.cursor);
-    this.lines = new ScreenLines(linesList, announcer, this.rows, (row) => this.rowText(row));
+    this.lines = new ScreenLines(linesList, this.rows, (row) => this.rowText(row));
     this.reset();
   }
 

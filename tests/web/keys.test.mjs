@@ -12,18 +12,21 @@ import {pageVisits} from './support/page_session.mjs';
 const visit = pageVisits();
 
 // Keys that answer nothing; each modifier held is a key event of its own.
+// (Tab is the browser's: see below.)
 const UNANSWERING = [
-  'Enter', ' ', '7', 'a', 'Tab', 'Backspace', 'F1', 'F10', 'ArrowUp', 'ArrowLeft', 'Home',
-  'Delete', 'Insert', 'PageDown', 'Shift', 'CapsLock', 'Alt+n', 'Alt+y', 'Alt+Escape',
-  'Control+c', 'Control+y', 'Control+n', 'Shift+Tab',
+  'Enter', ' ', '7', 'a', 'Backspace', 'F1', 'F10', 'ArrowUp', 'ArrowLeft', 'Home', 'Delete',
+  'Insert', 'PageDown', 'Shift', 'CapsLock', 'Alt+n', 'Alt+y', 'Alt+Escape', 'Control+c',
+  'Control+y', 'Control+n',
 ];
 const keyEvents = (keys) => keys.reduce((sum, key) => sum + key.split('+').length, 0);
 
-// Presses the keys and waits until the program has taken every one of them and waits again.
+// Presses the keys (those that the engine's automation can type) and waits until the program
+// has taken every one of them and waits again.
 async function pressUnanswering(session) {
+  const keys = session.typable(UNANSWERING);
   const taken = await session.keysTaken();
-  await session.press(...UNANSWERING);
-  await session.waitForKeyWait(taken + keyEvents(UNANSWERING));
+  await session.press(...keys);
+  await session.waitForKeyWait(taken + keyEvents(keys));
 }
 
 test('keys other than Y, N and Esc leave the first prompt waiting', visit(async (session) => {
@@ -60,6 +63,28 @@ test('the page stays free while the program waits for a key', visit(async (sessi
 
   await session.page.focus('#screen');
   await session.press('N');
+  await session.waitForEnd();
+  assert.deepEqual(await session.screen(), dialogue('N'));
+}));
+
+// The keyboard is never kept: Tab leaves the screen for the on-screen keys while the program
+// waits, Shift+Tab comes back, and Tab is no key of the program's.
+test('Tab and Shift+Tab move the focus off the screen and back', visit(async (session) => {
+  await session.drop([{name: 'RR.EXE', bytes: gameFile(GAME_SIZE, UNPATCHED)}]);
+  const focused = () => session.page.evaluate(
+      () => document.activeElement.dataset.key ?? document.activeElement.id);
+  assert.equal(await focused(), 'screen');
+  const taken = await session.keysTaken();
+  await session.press('Tab');
+  assert.equal(await focused(), 'y');
+  await session.press('Tab', 'Tab');
+  assert.equal(await focused(), 'Escape');
+  await session.press('Shift+Tab', 'Shift+Tab', 'Shift+Tab');
+  assert.equal(await focused(), 'screen');
+  // Shift itself is a key of the program's, which it passes over.
+  assert.equal(await session.keysTaken(), taken + 3);
+  assert.equal(await session.page.evaluate(() => document.body.dataset.state), 'running');
+  await session.press('n');
   await session.waitForEnd();
   assert.deepEqual(await session.screen(), dialogue('N'));
 }));
@@ -110,8 +135,11 @@ test('the browser keeps its zoom and full-screen keys while the program waits',
        const programs = taken + controls + 1;
        await session.waitForKeyWait(programs);
        assert.equal(await session.keysTaken(), programs);
-       assert.deepEqual(await session.page.evaluate(() => window.keysKept),
-                        ['=', '+', '-', '0', '+', '-', 'F11']);
+       // WebKit's driver types + with Control as the = that shares its key.
+       const kept = await session.page.evaluate(() => window.keysKept);
+       const wanted = [['='], ['+', '='], ['-'], ['0'], ['+'], ['-'], ['F11']];
+       assert.ok(kept.length === wanted.length && kept.every((key, i) => wanted[i].includes(key)),
+                 `the keys kept: ${kept.join(' ')}`);
        await session.press('n');
        await session.waitForEnd();
        assert.deepEqual(await session.screen(), dialogue('N'));

@@ -24,9 +24,10 @@ test('a run asks nothing of the network', visit(async (session, t) => {
   assert.equal((await session.waitForEnd()).exitStatus, 0);
   assertSameBytes((await session.download('RR.EXE')).bytes, withSite(UNFIXED, PATCHED),
                   'the downloaded file');
-  for (const url of session.requests) t.diagnostic(`the page requested ${url.slice(0, 100)}`);
+  const requested = await session.pageRequests();
+  for (const url of requested) t.diagnostic(`the page requested ${url.slice(0, 100)}`);
   for (const request of started.requests) t.diagnostic(`the server was asked: ${request}`);
-  assert.deepEqual(session.requests.filter((url) => !ownRequest(url)), []);
+  assert.deepEqual(requested.filter((url) => !ownRequest(url)), []);
   const pageItself = `GET ${new URL(started.url).pathname}`;
   assert.deepEqual(started.requests.filter((request) => request !== pageItself), [],
                    'no request for anything but the page, such as /favicon.ico');

@@ -18,7 +18,7 @@ const UNFIXED = gameFile(GAME_SIZE, UNPATCHED);
 
 // The screen's lines as text.
 function linesOf(session) {
-  return session.page.$$eval('#lines div', (lines) => lines.map((line) => line.textContent));
+  return session.page.$$eval('#lines .line', (lines) => lines.map((line) => line.textContent));
 }
 
 test('the banner from the top, the cursor hidden while the prompt waits', visit(async (session) => {
@@ -99,7 +99,12 @@ test('a read that fails: report, key prompt, status 255', visit(UNREADABLE, asyn
 
 // Keys typed before the key prompt shows (here while the file was being read) do not answer
 // it: it waits for one of its own.
-test('keys typed before the key prompt do not end it', visit(UNREADABLE, async (session) => {
+const TYPED_AHEAD = {
+  ...UNREADABLE,
+  faults: {webkit: 'a key typed ahead ends the key prompt'},
+};
+
+test('keys typed before the key prompt do not end it', visit(TYPED_AHEAD, async (session) => {
   await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
   await session.page.evaluate(() => {
     for (const key of ['y', 'x', 'x']) {

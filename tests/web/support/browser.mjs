@@ -1,14 +1,19 @@
-// Headless Chromium for the page's tests: Debian's chromium (or the one KORVALIX_CHROMIUM
-// names) driven by puppeteer-core, a fresh profile for each run, and the built page served
-// from a loopback server of the test's own.
-import {accessSync, constants} from 'node:fs';
-import {mkdtemp, readFile, rm} from 'node:fs/promises';
+// The browser for the page's tests, in the engine that KORVALIX_ENGINE names (chromium,
+// firefox or webkit; KORVALIX_BROWSER names its program, else it is looked for on the PATH),
+// and the built page served from a loopback server of the test's own.
+import {readFile} from 'node:fs/promises';
 import {createServer} from 'node:http';
-import {tmpdir} from 'node:os';
-import {basename, delimiter, join} from 'node:path';
+import {basename} from 'node:path';
 import {pathToFileURL} from 'node:url';
 
-import puppeteer from 'puppeteer-core';
+import {withScriptsFirst} from './engine_common.mjs';
+import {startChromium} from './engine_chromium.mjs';
+import {startFirefox} from './engine_firefox.mjs';
+import {startWebKit} from './engine_webkit.mjs';
+
+export {TIMEOUT} from './engine_common.mjs';
+
+const ENGINES = {chromium: startChromium, firefox: startFirefox, webkit: startWebKit};
 
 // The page that the build made: KORVALIX_PAGE, set by the build's test list.
 export function pagePath() {
@@ -17,73 +22,78 @@ export function pagePath() {
   return page;
 }
 
-function chromiumPath() {
-  const named = process.env.KORVALIX_CHROMIUM;
-  if (named) return named;
-  for (const directory of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = join(directory, name);
-      try {
-        accessSync(candidate, constants.X_OK);
-        return candidate;
-      } catch {
-        // not here
-      }
-    }
-  }
-  throw new Error('chromium was not found on the PATH; KORVALIX_CHROMIUM may name it');
+export function engineName() {
+  const name = process.env.KORVALIX_ENGINE || 'chromium';
+  if (!ENGINES[name]) throw new Error(`KORVALIX_ENGINE names no engine the tests know: ${name}`);
+  return name;
 }
 
-// The page's folder, and nothing else, over HTTP on the loopback interface. Every request
-// that reaches the server is logged in `requests`, as its method and path.
+// A page that holds the test page in a frame of the given size: the window of a phone or a
+// tablet where the engine's automation cannot size the window's own viewport so.
+function framePage(query) {
+  const width = Number(query.get('width'));
+  const height = Number(query.get('height'));
+  return '<!DOCTYPE html><html><head><style>html, body { margin: 0; }' +
+      `iframe { display: block; width: ${width}px; height: ${height}px; border: 0; }` +
+      `</style></head><body><iframe src="${query.get('page')}"></iframe></body></html>`;
+}
+
+// The page's folder, and nothing else, over HTTP on the loopback interface. Every request for
+// anything but the frame of an emulated window (/frame) is logged in `requests`, as its method
+// and path. `nextPrepare` is the scripts to stand in the next copy of the page served.
 async function servePage(page, requests) {
   const name = `/${basename(page)}`;
+  const served = {nextPrepare: []};
   const server = createServer(async (request, response) => {
+    const url = new URL(request.url, 'http://localhost');
+    if (request.method === 'GET' && url.pathname === '/frame') {
+      response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'});
+      response.end(framePage(url.searchParams));
+      return;
+    }
     requests.push(`${request.method} ${request.url}`);
-    if (request.method !== 'GET' || new URL(request.url, 'http://localhost').pathname !== name) {
+    if (request.method !== 'GET' || url.pathname !== name) {
       response.writeHead(404).end();
       return;
     }
     response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'});
-    response.end(await readFile(page));
+    const html = await readFile(page, 'utf8');
+    response.end(withScriptsFirst(html, served.nextPrepare));
+    served.nextPrepare = [];
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {server, url: `http://127.0.0.1:${server.address().port}${name}`};
+  served.server = server;
+  served.url = `http://127.0.0.1:${server.address().port}${name}`;
+  return served;
 }
 
+// The engine started and the page served. What the tests use: `engine` (the engine's name and
+// `cannot`, what its automation cannot do), `url`, `fileUrl`, `requests` (to the server),
+// `openPage(options)` and `stop()`.
 export async function startBrowser() {
-  const profile = await mkdtemp(join(tmpdir(), 'korvalix-chromium-'));
-  const args = [
-    '--headless',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    `--user-data-dir=${profile}`,
-  ];
-  // Chromium's sandbox refuses to run as root.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: chromiumPath(),
-    ignoreDefaultArgs: true,
-    args,
-    pipe: true,
-    protocolTimeout: 120000,
-  });
+  const name = engineName();
   const page = pagePath();
   const requests = [];
-  const {server, url} = await servePage(page, requests);
+  const served = await servePage(page, requests);
+  let engine;
+  try {
+    engine = await ENGINES[name]({served, page});
+  } catch (error) {
+    await new Promise((resolve) => served.server.close(resolve));
+    throw error;
+  }
   return {
-    browser,
-    url,
+    engine,
+    url: served.url,
     requests,
     fileUrl: pathToFileURL(page).href,
+    openPage: (options) => engine.openPage(options),
     async stop() {
-      await browser.close();
-      await new Promise((resolve) => server.close(resolve));
-      await rm(profile, {recursive: true, force: true});
+      try {
+        await engine.stop();
+      } finally {
+        await new Promise((resolve) => served.server.close(resolve));
+      }
     },
   };
 }

@@ -1,20 +1,24 @@
-// One player at the page: a browser context of its own (with its own folder for downloads),
-// the page opened, files dropped through its file input, keys typed, the screen's cells read
-// and the downloaded files taken. Every wait is on the page's own state, with a generous
+// One player at the page, in the engine that the tests run in: the page opened in a browser
+// context of its own (with its own folder for downloads), files dropped through its file
+// input, keys typed, the screen's cells read and the downloaded files taken. `page` is
+// puppeteer's Page, or in an engine that puppeteer does not drive a page with the part of its
+// interface that the tests use. Every wait is on the page's own state, with a generous
 // time-out only as a last guard.
-import {mkdir, mkdtemp, readFile, rm, writeFile} from 'node:fs/promises';
-import {tmpdir} from 'node:os';
+import {mkdir, writeFile} from 'node:fs/promises';
 import {join} from 'node:path';
 import {after, before} from 'node:test';
 
-import {startBrowser} from './browser.mjs';
+import {startBrowser, TIMEOUT} from './browser.mjs';
 
-export const TIMEOUT = 60000;
+export {TIMEOUT};
 
 // One browser for the tests of a file, started before them and stopped after them. Each test
 // visits the page with a session of its own: test(what, visit(body)), or with options
-// (fromDisk: the page opened as a file; prepare, viewport, javaScript: see open)
-// visit(options, body).
+// (fromDisk: the page opened as a file; needs: what the test needs of the engine's
+// automation, such as 'nativeDrop' or 'accessibilityTree', without which it is skipped, and
+// said to be; faults: {engine: what}, a fault of the page's in that engine, not yet mended,
+// for which the test is a to-do there: run and reported, its failure not counted; prepare,
+// viewport, javaScript: see open) visit(options, body).
 // `onStart`, if given, is handed the browser once it has started (its url, and the requests
 // that reached its server).
 export function pageVisits(onStart) {
@@ -28,7 +32,15 @@ export function pageVisits(onStart) {
   });
   return (...given) => async (t) => {
     const body = given.at(-1);
-    const {fromDisk = false, ...options} = given.length > 1 ? given[0] : {};
+    const {fromDisk = false, needs = [], faults = {}, ...options} =
+        given.length > 1 ? given[0] : {};
+    const lacking = [needs].flat().map((need) => started.engine.cannot[need]).filter(Boolean);
+    if (lacking.length > 0) {
+      t.skip(`${started.engine.name}: ${lacking.join('; ')}`);
+      return;
+    }
+    const fault = faults[started.engine.name];
+    if (fault) t.todo(`${started.engine.name}: ${fault}`);
     const url = fromDisk ? started.fileUrl : started.url;
     const session = await PageSession.open(started, {url, ...options});
     try {
@@ -50,49 +62,41 @@ function watchPolicy() {
 export class PageSession {
   // `prepare` runs in the page before its own scripts: a test's way to make the browser fail.
   // `viewport` is puppeteer's (a phone's has isMobile and hasTouch); `javaScript: false` opens
-  // the page with scripts off. Every request that the page makes is logged in `requests`.
+  // the page with scripts off.
   static async open(started, {url, prepare, viewport, javaScript = true}) {
-    const context = await started.browser.createBrowserContext();
-    const work = await mkdtemp(join(tmpdir(), 'korvalix-page-'));
-    const downloads = join(work, 'downloads');
-    await mkdir(downloads);
-    const cdp = await started.browser.target().createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', {
-      behavior: 'allowAndName',
-      downloadPath: downloads,
-      browserContextId: context.id,
-      eventsEnabled: true,
-    });
-    const page = await context.newPage();
-    page.setDefaultTimeout(TIMEOUT);
-    const requests = [];
-    page.on('request', (request) => requests.push(request.url()));
-    if (viewport) await page.setViewport(viewport);
-    await page.setJavaScriptEnabled(javaScript);
-    await page.evaluateOnNewDocument(watchPolicy);
-    if (prepare) await page.evaluateOnNewDocument(prepare);
-    await page.goto(url);
-    if (javaScript) await page.waitForFunction(() => document.body.dataset.state === 'idle');
-    const session = new PageSession(context, page, cdp, work, downloads);
-    session.requests = requests;
-    session.pageCdp = await page.createCDPSession();
-    return session;
+    const opened = await started.openPage(
+        {url, prepare: [watchPolicy, prepare].filter(Boolean), viewport, javaScript});
+    try {
+      if (javaScript) {
+        await opened.page.waitForFunction(() => document.body.dataset.state === 'idle');
+      }
+    } catch (error) {
+      await opened.close();
+      throw error;
+    }
+    return new PageSession(started.engine, opened);
   }
 
-  constructor(context, page, cdp, work, downloads) {
-    this.context = context;
-    this.page = page;
-    this.cdp = cdp;
-    this.work = work;
-    this.downloads = downloads;
+  constructor(engine, opened) {
+    this.engine = engine.name;
+    this.untypable = engine.untypable ?? [];
+    this.opened = opened;
+    this.page = opened.page;
+    this.work = opened.work;
+    // Where puppeteer drives the engine: every request that the page makes. In Chromium: the
+    // page's DevTools session.
+    this.requests = opened.requests;
+    this.pageCdp = opened.pageCdp;
     this.drops = 0;
   }
 
   async close() {
-    await this.pageCdp.detach();
-    await this.cdp.detach();
-    await this.context.close();
-    await rm(this.work, {recursive: true, force: true});
+    await this.opened.close();
+  }
+
+  // Every address that the page asked for, its own included.
+  async pageRequests() {
+    return this.opened.pageRequests();
   }
 
   // Files ({name, bytes}) written to a folder of their own and chosen with the page's file
@@ -126,7 +130,8 @@ export class PageSession {
   }
 
   // Files and folders dragged from the desktop and dropped on the middle of the page, or with
-  // `text`, something that holds no file at all. Gives once the page has taken the drop.
+  // `text`, something that holds no file at all. Gives once the page has taken the drop. Only
+  // where the engine can drop natively (visit's needs: 'nativeDrop').
   async dragAndDrop({files = [], text}) {
     const paths = await this.writeFiles(files);
     const data = {
@@ -159,7 +164,7 @@ export class PageSession {
   async outcome() {
     return this.page.$eval('#outcome', (outcome) => ({
       kind: outcome.dataset.kind,
-      title: outcome.querySelector('strong')?.textContent,
+      title: outcome.querySelector('b')?.textContent,
       text: outcome.textContent,
     }));
   }
@@ -184,6 +189,11 @@ export class PageSession {
     const taken = await this.keysTaken();
     await this.page.click('#run');
     await this.waitForKeyWait(taken);
+  }
+
+  // The keys that the engine's automation can type, of those given.
+  typable(keys) {
+    return keys.filter((key) => !this.untypable.includes(key));
   }
 
   // Keys as puppeteer names them; a key with a modifier is written 'Alt+n', 'Control+c',
@@ -251,40 +261,6 @@ export class PageSession {
   // Clicks the download of the named file and gives the name the browser saved it under and
   // its bytes.
   async download(name) {
-    const link = await this.page.$(`#downloads a[download="${name}"]`);
-    if (!link) throw new Error(`the page offers no download of ${name}`);
-    const url = await link.evaluate((a) => a.href);
-    let begun = null;
-    const finished = new Promise((resolve, reject) => {
-      const onBegin = (event) => {
-        if (event.url === url) begun = event;
-      };
-      const onProgress = (event) => {
-        if (!begun || event.guid !== begun.guid || event.state === 'inProgress') return;
-        this.cdp.off('Browser.downloadWillBegin', onBegin);
-        this.cdp.off('Browser.downloadProgress', onProgress);
-        if (event.state === 'completed') {
-          resolve(begun);
-        } else {
-          reject(new Error(`the download of ${name} was ${event.state}`));
-        }
-      };
-      this.cdp.on('Browser.downloadWillBegin', onBegin);
-      this.cdp.on('Browser.downloadProgress', onProgress);
-    });
-    await link.click();
-    const done = await withTimeout(finished, `the download of ${name}`);
-    return {
-      name: done.suggestedFilename,
-      bytes: new Uint8Array(await readFile(join(this.downloads, done.guid))),
-    };
+    return this.opened.download(name);
   }
-}
-
-function withTimeout(promise, what) {
-  let timer;
-  const late = new Promise((resolve, reject) => {
-    timer = setTimeout(() => reject(new Error(`${what} did not finish`)), TIMEOUT);
-  });
-  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
