@@ -18,8 +18,6 @@
 namespace korvalix::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(LeasedTarget, IsRefusedAtOnceAndLeftAlone) {
   const GameFolder game(400000, UNPATCHED);
   const int holder = ::open(game.target.c_str(), O_RDONLY | O_CLOEXEC);

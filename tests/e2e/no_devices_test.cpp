@@ -15,8 +15,6 @@
 namespace korvalix::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
 struct Bare {
   const char* what;
   std::size_t size;

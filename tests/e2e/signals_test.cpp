@@ -20,8 +20,6 @@
 namespace korvalix::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
 struct AtPrompt {
   const char* what;
   int signal;

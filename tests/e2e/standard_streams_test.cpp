@@ -15,8 +15,6 @@
 namespace korvalix::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
 const std::string PATCHED_RUN = ANSWERED_YES + DEFAULTING + patchedLine();
 const std::string UNDONE_RUN = ANSWERED_YES + DEFAULTING + ALREADY_PATCHED + REMOVED_LINES;
 const std::string NO_INPUT_RUN = BANNER + report("Input past end of file", "0072");
