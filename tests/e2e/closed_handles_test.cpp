@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "e2e/game_folder.h"
 #include "e2e/program_run.h"
 #include "support/case_name.h"
 #include "support/dialogue.h"
@@ -47,17 +48,14 @@ class ClosedHandles : public ::testing::TestWithParam<Closed> {};
 
 TEST_P(ClosedHandles, AreFilledWithTheNullDeviceBeforeTheTargetIsOpened) {
   const Closed& given = GetParam();
-  TemporaryFolder folder;
-  const fs::path target = folder.path() / "RR.EXE";
-  const std::string original = gameFile(400000, PATCHED);
-  writeFile(target, original);
-  ProgramRun run{{}, "", folder.path()};
+  const GameFolder game(400000, PATCHED);
+  ProgramRun run{{}, "", game.folder.path()};
   run.standardOutput = given.output;
   run.standardError = given.error;
   LiveProgram program(run);
   program.type("y");
   // The target is open for the update once the undo question is asked: wait for it.
-  const fs::path opened = fs::canonical(target);
+  const fs::path opened = fs::canonical(game.target);
   int targetDescriptor = -1;
   for (int tries = 0; tries < 4000 && targetDescriptor < 0; ++tries) {
     for (int descriptor = 0; descriptor < 16; ++descriptor) {
@@ -80,7 +78,7 @@ TEST_P(ClosedHandles, AreFilledWithTheNullDeviceBeforeTheTargetIsOpened) {
   if (given.output == StreamSetup::File) {
     EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + ALREADY_PATCHED);
   }
-  EXPECT_EQ(readFile(target), original);
+  EXPECT_EQ(readFile(game.target), game.original);
 }
 
 INSTANTIATE_TEST_SUITE_P(Standard, ClosedHandles, ::testing::ValuesIn(CASES),

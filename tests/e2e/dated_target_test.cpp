@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/game_folder.h"
 #include "e2e/program_run.h"
 #include "support/dialogue.h"
 #include "support/game_files.h"
@@ -30,22 +31,19 @@ void dateIn2040(const fs::path& path) {
 }
 
 TEST(DatedTarget, After2038IsPatchedAndUndoneLikeAnyOther) {
-  TemporaryFolder folder;
-  const fs::path target = folder.path() / "RR.EXE";
-  const std::string original = gameFile(400000, UNPATCHED);
-  writeFile(target, original);
-  dateIn2040(target);
+  const GameFolder game(400000, UNPATCHED);
+  dateIn2040(game.target);
 
-  const ProgramResult patched = runProgram({{}, "y", folder.path()});
+  const ProgramResult patched = runProgram({{}, "y", game.folder.path()});
   EXPECT_EQ(patched.exitStatus, 0);
   EXPECT_EQ(patched.output, ANSWERED_YES + DEFAULTING + patchedLine());
-  EXPECT_TRUE(readFile(target) == withSite(original, PATCHED));
+  EXPECT_TRUE(readFile(game.target) == withSite(game.original, PATCHED));
 
-  dateIn2040(target);  // the patch has dated it now
-  const ProgramResult undone = runProgram({{}, "yy", folder.path()});
+  dateIn2040(game.target);  // the patch has dated it now
+  const ProgramResult undone = runProgram({{}, "yy", game.folder.path()});
   EXPECT_EQ(undone.exitStatus, 0);
   EXPECT_NE(undone.output.find(REMOVED_LINES), std::string::npos) << undone.output;
-  EXPECT_TRUE(readFile(target) == original);
+  EXPECT_TRUE(readFile(game.target) == game.original);
 }
 
 }  // namespace

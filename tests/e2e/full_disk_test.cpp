@@ -12,6 +12,7 @@
 #include <ostream>
 
 #include "e2e/fault_setup_posix.h"
+#include "e2e/game_folder.h"
 #include "e2e/program_run.h"
 #include "support/case_name.h"
 #include "support/dialogue.h"
@@ -57,12 +58,9 @@ class NoRoomToLengthen : public ::testing::TestWithParam<NoRoom> {};
 
 TEST_P(NoRoomToLengthen, IsADiskFullAndKeepsWhatWasWritten) {
   const NoRoom& given = GetParam();
-  TemporaryFolder folder;
-  const fs::path target = folder.path() / "RR.EXE";
-  const std::string original = gameFile(given.size, given.site);
-  writeFile(target, original);
+  const GameFolder game(given.size, given.site);
 
-  ProgramRun run{{}, given.keys, folder.path()};
+  ProgramRun run{{}, given.keys, game.folder.path()};
   run.fileSizeLimit = given.limit;
   const ProgramResult result = runProgram(run);
   EXPECT_EQ(result.signal, 0) << "ended by a signal";
@@ -70,9 +68,9 @@ TEST_P(NoRoomToLengthen, IsADiskFullAndKeepsWhatWasWritten) {
   EXPECT_EQ(result.exitStatus, refused ? 255 : 0) << result.errorOutput;
   EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + given.output);
 
-  std::string expected = original;
+  std::string expected = game.original;
   expected.replace(SITE_OFFSET, given.written.size(), given.written);
-  EXPECT_EQ(readFile(target), expected);
+  EXPECT_EQ(readFile(game.target), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, NoRoomToLengthen, ::testing::ValuesIn(CASES),

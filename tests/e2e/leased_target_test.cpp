@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/game_folder.h"
 #include "e2e/program_run.h"
 #include "support/dialogue.h"
 #include "support/game_files.h"
@@ -17,14 +18,9 @@
 namespace korvalix::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(LeasedTarget, IsRefusedAtOnceAndLeftAlone) {
-  TemporaryFolder folder;
-  const fs::path target = folder.path() / "RR.EXE";
-  const std::string original = gameFile(400000, UNPATCHED);
-  writeFile(target, original);
-  const int holder = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  const GameFolder game(400000, UNPATCHED);
+  const int holder = ::open(game.target.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(holder, 0);
   // Breaking the lease signals its holder, which is this test program.
   const auto previous = ::signal(SIGIO, SIG_IGN);
@@ -34,14 +30,14 @@ TEST(LeasedTarget, IsRefusedAtOnceAndLeftAlone) {
     GTEST_SKIP() << "the temporary folder's file system gives no leases";
   }
 
-  const ProgramResult result = runProgram({{}, "y", folder.path()});
+  const ProgramResult result = runProgram({{}, "y", game.folder.path()});
   ::fcntl(holder, F_SETLEASE, F_UNLCK);
   ::close(holder);
   ::signal(SIGIO, previous);
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitStatus, 255);
   EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + report("Path/File access error", "016D"));
-  EXPECT_EQ(readFile(target), original);
+  EXPECT_EQ(readFile(game.target), game.original);
 }
 
 }  // namespace

@@ -7,14 +7,13 @@
 #include <ostream>
 
 #include "e2e/fault_setup_posix.h"
+#include "e2e/game_folder.h"
 #include "e2e/program_run.h"
 #include "support/case_name.h"
 #include "support/game_files.h"
 
 namespace korvalix::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Bare {
   const char* what;
@@ -47,12 +46,9 @@ TEST_P(NoDevices, LeaveTheTargetToTheSiteAlone) {
   const Bare& given = GetParam();
   const auto launcher = withoutDevices();
   if (!launcher) GTEST_SKIP() << "the sandbox refuses a mount namespace with an empty /dev";
-  TemporaryFolder folder;
-  const fs::path target = folder.path() / "RR.EXE";
-  const std::string original = gameFile(given.size, given.site);
-  writeFile(target, original);
+  const GameFolder game(given.size, given.site);
 
-  ProgramRun run{{}, given.keys, folder.path()};
+  ProgramRun run{{}, given.keys, game.folder.path()};
   run.launcher = *launcher;
   run.standardInput = given.input;
   run.standardOutput = given.output;
@@ -60,9 +56,9 @@ TEST_P(NoDevices, LeaveTheTargetToTheSiteAlone) {
   EXPECT_EQ(result.signal, 0) << "ended by a signal";
   EXPECT_EQ(result.exitStatus, given.exitStatus) << result.errorOutput;
   const std::string expected =
-      given.siteAfter.empty() ? original : withSite(original, given.siteAfter);
-  EXPECT_EQ(readFile(target), expected);
-  EXPECT_EQ(entriesIn(folder.path()), 1);
+      given.siteAfter.empty() ? game.original : withSite(game.original, given.siteAfter);
+  EXPECT_EQ(readFile(game.target), expected);
+  EXPECT_EQ(entriesIn(game.folder.path()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, NoDevices, ::testing::ValuesIn(CASES),

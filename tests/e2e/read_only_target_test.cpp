@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "e2e/fault_setup_posix.h"
+#include "e2e/game_folder.h"
 #include "e2e/program_run.h"
 #include "support/case_name.h"
 #include "support/dialogue.h"
@@ -25,21 +26,19 @@ class ReadOnlyTarget : public ::testing::TestWithParam<std::tuple<Denial, Unwrit
 
 TEST_P(ReadOnlyTarget, IsReadAndClassifiedButNeverChanged) {
   const auto& [denial, given] = GetParam();
-  TemporaryFolder folder;
-  const fs::path target = folder.path() / "RR.EXE";
-  const std::string original = gameFile(400000, given.site);
-  writeFile(target, original);
+  const GameFolder game(400000, given.site);
 
-  ProgramRun run{{}, given.keys, folder.path()};
+  ProgramRun run{{}, given.keys, game.folder.path()};
   if (denial == Denial::OrdinaryUser) {
     const auto launcher = asOrdinaryUser();
     if (!launcher) GTEST_SKIP() << "no way to run as an ordinary user (setpriv failed)";
     run.launcher = *launcher;
     run.program = programForEveryone();
-    openToEveryone(folder.path());
-    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    openToEveryone(game.folder.path());
+    fs::permissions(game.target,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   } else {
-    const auto launcher = withReadOnlyFolder(folder.path());
+    const auto launcher = withReadOnlyFolder(game.folder.path());
     if (!launcher) GTEST_SKIP() << "the sandbox refuses a mount namespace with a read-only mount";
     run.launcher = *launcher;
   }
@@ -47,9 +46,9 @@ TEST_P(ReadOnlyTarget, IsReadAndClassifiedButNeverChanged) {
   const ProgramResult result = runProgram(run);
   EXPECT_EQ(result.exitStatus, given.exitStatus) << result.errorOutput;
   EXPECT_EQ(result.output, ANSWERED_YES + DEFAULTING + given.output);
-  EXPECT_EQ(readFile(target), original);
+  EXPECT_EQ(readFile(game.target), game.original);
   // Nothing beside it either.
-  EXPECT_EQ(entriesIn(folder.path()), 1);
+  EXPECT_EQ(entriesIn(game.folder.path()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySiteState, ReadOnlyTarget,

@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "e2e/fault_setup_posix.h"
+#include "e2e/game_folder.h"
 #include "e2e/program_run.h"
 #include "support/case_name.h"
 #include "support/dialogue.h"
@@ -18,8 +19,6 @@
 
 namespace korvalix::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct AtPrompt {
   const char* what;
@@ -44,12 +43,9 @@ class SignalAtPrompt : public ::testing::TestWithParam<AtPrompt> {};
 
 TEST_P(SignalAtPrompt, IsIgnoredOrEndsTheRunWithTheTargetUntouched) {
   const AtPrompt& given = GetParam();
-  TemporaryFolder folder;
-  const fs::path target = folder.path() / "RR.EXE";
-  const std::string original = gameFile(400000, PATCHED);
-  writeFile(target, original);
+  const GameFolder game(400000, PATCHED);
 
-  ProgramRun run{{}, "", folder.path()};
+  ProgramRun run{{}, "", game.folder.path()};
   run.coreFilesAllowed = true;
   LiveProgram program(run);
   ASSERT_TRUE(program.waitForOutput(FIRST_PROMPT));
@@ -74,8 +70,8 @@ TEST_P(SignalAtPrompt, IsIgnoredOrEndsTheRunWithTheTargetUntouched) {
   } else {
     EXPECT_EQ(result.signal, given.signal);
   }
-  EXPECT_EQ(readFile(target), original);
-  EXPECT_EQ(entriesIn(folder.path()), 1);
+  EXPECT_EQ(readFile(game.target), game.original);
+  EXPECT_EQ(entriesIn(game.folder.path()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalAtPrompt, ::testing::ValuesIn(CASES),

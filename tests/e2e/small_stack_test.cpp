@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "e2e/game_folder.h"
 #include "e2e/program_run.h"
 #include "support/game_files.h"
 
@@ -38,16 +39,13 @@ TEST(SmallStack, EveryPathOfTheDialogueRunsInAFewPages) {
     std::string written;
   } cases[] = {{UNPATCHED, "y", PATCHED}, {PATCHED, "yy", UNPATCHED}, {"abcde", "y", "abcde"}};
   for (const auto& given : cases) {
-    TemporaryFolder folder;
-    const std::filesystem::path target = folder.path() / "RR.EXE";
-    const std::string original = gameFile(SITE_OFFSET + 100, given.site);
-    writeFile(target, original);
-    ProgramRun run{{"rr.exe"}, given.keys, folder.path()};
+    const GameFolder game(SITE_OFFSET + 100, given.site);
+    ProgramRun run{{"rr.exe"}, given.keys, game.folder.path()};
     run.stackLimit = STACK_FOR_THE_PROGRAM + startingStack(run);
     const ProgramResult result = runProgram(run);
     EXPECT_EQ(result.signal, 0) << given.keys;
     EXPECT_EQ(result.exitStatus, 0) << given.keys;
-    EXPECT_EQ(readFile(target), withSite(original, given.written)) << given.keys;
+    EXPECT_EQ(readFile(game.target), withSite(game.original, given.written)) << given.keys;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "e2e/game_folder.h"
 #include "e2e/program_run.h"
 #include "support/case_name.h"
 #include "support/dialogue.h"
@@ -13,8 +14,6 @@
 
 namespace korvalix::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string PATCHED_RUN = ANSWERED_YES + DEFAULTING + patchedLine();
 const std::string UNDONE_RUN = ANSWERED_YES + DEFAULTING + ALREADY_PATCHED + REMOVED_LINES;
@@ -53,12 +52,9 @@ class BrokenStreams : public ::testing::TestWithParam<Streams> {};
 
 TEST_P(BrokenStreams, LoseOnlyTheirOwnBytes) {
   const Streams& given = GetParam();
-  TemporaryFolder folder;
-  const fs::path target = folder.path() / "RR.EXE";
-  const std::string original = gameFile(400000, given.site);
-  writeFile(target, original);
+  const GameFolder game(400000, given.site);
 
-  ProgramRun run{{}, given.keys, folder.path()};
+  ProgramRun run{{}, given.keys, game.folder.path()};
   run.standardInput = given.input;
   run.standardOutput = given.output;
   run.standardError = given.error;
@@ -69,8 +65,8 @@ TEST_P(BrokenStreams, LoseOnlyTheirOwnBytes) {
     EXPECT_EQ(result.output, given.shown);
   }
   // The site alone changed, or nothing: no text went into the target.
-  EXPECT_EQ(readFile(target), withSite(original, given.siteAfter));
-  EXPECT_EQ(entriesIn(folder.path()), 1);
+  EXPECT_EQ(readFile(game.target), withSite(game.original, given.siteAfter));
+  EXPECT_EQ(entriesIn(game.folder.path()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, BrokenStreams, ::testing::ValuesIn(CASES),

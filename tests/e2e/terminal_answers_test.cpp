@@ -27,6 +27,7 @@
 #include "e2e/program_run.h"
 #include "e2e/terminal_session.h"
 #include "support/case_name.h"
+#include "support/child_status_posix.h"
 #include "support/dialogue.h"
 #include "support/game_files.h"
 #include "support/terminal_session_probe.h"
@@ -172,22 +173,13 @@ class PlayedTerminal {
 
   // Reads what the program sends until it has sent `text` since the last call.
   bool sentUntil(const std::string& text) {
-    const auto deadline = Clock::now() + DEADLINE;
-    while (unread_.find(text) == std::string::npos) {
-      if (Clock::now() > deadline) return false;
-      readSome(100);
-    }
+    if (!readUntil([&] { return unread_.find(text) != std::string::npos; }, 100)) return false;
     unread_.erase(0, unread_.find(text) + text.size());
     return true;
   }
   // Waits until the program has sent `text`, at any time.
   bool waitForSent(const std::string& text) {
-    const auto deadline = Clock::now() + DEADLINE;
-    while (sent_.find(text) == std::string::npos) {
-      if (Clock::now() > deadline) return false;
-      readSome(100);
-    }
-    return true;
+    return readUntil([&] { return sent_.find(text) != std::string::npos; }, 100);
   }
   const std::string& sent() const { return sent_; }
 
@@ -214,16 +206,7 @@ class PlayedTerminal {
 
   // The program's exit status, once it has ended.
   int finish() {
-    const auto deadline = Clock::now() + DEADLINE;
-    int status = 0;
-    while (::waitpid(program_, &status, WNOHANG) == 0) {
-      if (Clock::now() > deadline) {
-        ::kill(program_, SIGKILL);
-        ::waitpid(program_, &status, 0);
-        break;
-      }
-      readSome(20);
-    }
+    const int status = testing::statusOnceEnded(program_, [this] { readSome(20); });
     program_ = -1;
     while (readSome(0)) {
     }
@@ -244,15 +227,25 @@ class PlayedTerminal {
     unread_.append(buffer, static_cast<std::size_t>(got));
     return true;
   }
+  // Reads what the program sends, waiting up to `pollMs` each time, until `condition` holds or
+  // the deadline has passed.
+  template <typename Condition>
+  bool readUntil(Condition condition, int pollMs) {
+    const auto deadline = Clock::now() + DEADLINE;
+    while (!condition()) {
+      if (Clock::now() > deadline) return false;
+      readSome(pollMs);
+    }
+    return true;
+  }
   template <typename Condition>
   bool waitForQueue(Condition condition) {
-    const auto deadline = Clock::now() + DEADLINE;
-    for (;;) {
-      int waiting = 0;
-      if (::ioctl(terminal_, FIONREAD, &waiting) == 0 && condition(waiting)) return true;
-      if (Clock::now() > deadline) return false;
-      readSome(10);
-    }
+    return readUntil(
+        [&] {
+          int waiting = 0;
+          return ::ioctl(terminal_, FIONREAD, &waiting) == 0 && condition(waiting);
+        },
+        10);
   }
 
   int master_ = -1;

@@ -79,6 +79,17 @@ class JobControl : public TmuxTest {
     return std::vector<std::string>(at, at + static_cast<std::ptrdiff_t>(std::min(count, left)));
   }
 
+  // `fg` at the shell, and once the program has the terminal again, the answer N: the run ends
+  // below the shell's lines with the terminal given back.
+  void continueAndDecline(const std::string& notTakenOver) {
+    session->sendKeys({"fg", "Enter"});
+    ASSERT_TRUE(takenOver()) << notTakenOver << "\n" << session->screen();
+    session->sendKey("n");
+    ASSERT_TRUE(ended()) << session->screen();
+    ASSERT_TRUE(session->waitForText("N\n$")) << session->screen();
+    EXPECT_TRUE(givenBack());
+  }
+
   // Each run of a test in a folder and a terminal of its own.
   void freshRun() {
     session.reset();
@@ -102,12 +113,7 @@ TEST_F(JobControl, AfterAStopTheDialogueGoesOnBelowTheShellsLines) {
     ASSERT_TRUE(stopped()) << session->screen();
     EXPECT_TRUE(givenBack()) << "not put back while stopped";
 
-    session->sendKeys({"fg", "Enter"});
-    ASSERT_TRUE(takenOver()) << "not taken over again\n" << session->screen();
-    session->sendKey("n");
-    ASSERT_TRUE(ended()) << session->screen();
-    ASSERT_TRUE(session->waitForText("N\n$")) << session->screen();
-    EXPECT_TRUE(givenBack());
+    ASSERT_NO_FATAL_FAILURE(continueAndDecline("not taken over again"));
 
     const std::vector<std::string> rows = session->rows();
     const auto stop = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
@@ -150,12 +156,7 @@ TEST_F(JobControl, AResizeWhileStoppedIsFollowedAfterFg) {
   ASSERT_TRUE(stopped()) << session->screen();
   ASSERT_TRUE(session->resize(80, 12));
   rowsOfPane = 12;
-  session->sendKeys({"fg", "Enter"});
-  ASSERT_TRUE(takenOver()) << "not taken over on the new size\n" << session->screen();
-  session->sendKey("n");
-  ASSERT_TRUE(ended()) << session->screen();
-  ASSERT_TRUE(session->waitForText("N\n$")) << session->screen();
-  EXPECT_TRUE(givenBack());
+  ASSERT_NO_FATAL_FAILURE(continueAndDecline("not taken over on the new size"));
   const std::vector<std::string> expected = {"$ fg", "./k", "N", "$"};
   EXPECT_EQ(rowsFrom("$ fg", expected.size()), expected) << session->screen();
   EXPECT_EQ(session->rows().back(), "") << "the last row";

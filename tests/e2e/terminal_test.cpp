@@ -73,6 +73,13 @@ class Terminal : public TmuxTest {
   }
 
   fs::path at(const std::string& name) const { return folder->path() / name; }
+  // A start whose standard input is a file in the folder that holds `keys`.
+  Start withInputFrom(const std::string& keys) {
+    writeFile(at("keys"), keys);
+    Start given;
+    given.redirects = "< keys";
+    return given;
+  }
   bool waitForText(const std::string& text) {
     const bool found = session->waitForText(text);
     if (!found) ADD_FAILURE() << "never shown: " << text << "\n" << session->screen();
@@ -511,10 +518,8 @@ TEST_F(Terminal, TheCursorPositionTheUserSavedIsKept) {
 // leaves those typed ahead of it where they are.
 TEST_F(Terminal, WithInputRedirectedKeysTypedAheadAreLeftForTheShell) {
   if (!tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
-  writeFile(at("keys"), "y");
-  Start given;
+  Start given = withInputFrom("y");
   given.before = "touch ready; while [ ! -e go ]; do sleep 0.05; done";
-  given.redirects = "< keys";
   given.after = "head -c 5 > typed";
   start(given);
   ASSERT_TRUE(TerminalSession::waitFor([&] { return fs::exists(at("ready")); }));
@@ -529,10 +534,8 @@ TEST_F(Terminal, WithInputRedirectedKeysTypedAheadAreLeftForTheShell) {
 
 TEST_F(Terminal, WithInputRedirectedTheOutputStillStartsWhereTheCursorStood) {
   if (!tellsTerminalSession()) GTEST_SKIP() << NO_TERMINAL_SESSION;
-  writeFile(at("keys"), "y");
-  Start given;
+  Start given = withInputFrom("y");
   given.before = "echo one; echo two; echo three";
-  given.redirects = "< keys";
   start(given);
   EXPECT_EQ(exitStatus(), 0);
   EXPECT_EQ(firstRows(session->rows(), 9),

@@ -21,17 +21,10 @@
 namespace korvalix::fuzzing {
 namespace {
 
-bool isScreenControl(char byte) {
-  return byte == '\a' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||
-         byte == '\r' || (byte >= '\x1C' && byte <= '\x1F');
-}
-
-std::string withoutBlanks(std::string_view bytes) {
-  std::string kept;
-  for (const char byte : bytes) {
-    if (byte != ' ' && !isScreenControl(byte)) kept += byte;
-  }
-  return kept;
+// A blank, or a byte that the screen takes as a control: what a tab may add or a text may lose.
+bool isBlankOrControl(char byte) {
+  return byte == ' ' || byte == '\a' || byte == '\t' || byte == '\n' || byte == '\v' ||
+         byte == '\f' || byte == '\r' || (byte >= '\x1C' && byte <= '\x1F');
 }
 
 }  // namespace
@@ -101,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     glyphs += run.bytes;
   }
   // Tabs add blanks; nothing else is added, and nothing is lost.
-  check(fuzzing::withoutBlanks(glyphs) == fuzzing::withoutBlanks(shown));
+  check(fuzzing::without(glyphs, fuzzing::isBlankOrControl) ==
+        fuzzing::without(shown, fuzzing::isBlankOrControl));
   return 0;
 }

@@ -34,13 +34,7 @@ bool withoutLineEnds(std::string_view output, std::string& text) {
   return true;
 }
 
-std::string withoutBreaks(std::string_view text) {
-  std::string kept;
-  for (const char byte : text) {
-    if (byte != '\r' && byte != '\n') kept += byte;
-  }
-  return kept;
-}
+bool isBreak(char byte) { return byte == '\r' || byte == '\n'; }
 
 }  // namespace
 }  // namespace korvalix::fuzzing
@@ -81,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // At most one line end comes before the text, one for each of its CR and LF bytes, and
         // the line's own end.
         std::size_t breaks = 0;
-        for (const char byte : text) breaks += (byte == '\r' || byte == '\n') ? 1 : 0;
+        for (const char byte : text) breaks += fuzzing::isBreak(byte) ? 1 : 0;
         const std::size_t added = streams.output.size() - before - (text.size() - breaks);
         check(added % 2 == 0 && added / 2 <= breaks + 1 + (line ? 1 : 0));
         if (line)
@@ -105,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string text;
   check(fuzzing::withoutLineEnds(streams.output, text));
-  check(text == fuzzing::withoutBreaks(written));
+  check(text == fuzzing::without(written, fuzzing::isBreak));
   check(streams.streamWrites == static_cast<int>(streams.output.size()));
   return 0;
 }

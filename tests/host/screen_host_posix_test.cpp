@@ -25,6 +25,8 @@
 
 #include "screen_host_contract.h"
 #include "services/run_error.h"
+#include "support/child_status_posix.h"
+#include "support/pseudo_terminal_posix.h"
 #include "support/terminal_session_probe.h"
 #include "support/waiting_input_posix.h"
 
@@ -38,31 +40,16 @@ const std::string XTERM_ATTRIBUTES = "\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c";
 
 // A pseudo-terminal of 80 by 25: the program's side (`terminal`) and the side that plays the
 // terminal (`master`), with the modes that the terminal had at start.
-struct PseudoTerminalPair {
-  int master = -1;
-  int terminal = -1;
+struct PseudoTerminalPair : testing::PseudoTerminal {
   termios modesAtStart{};
 
   void open() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
+    ASSERT_NO_FATAL_FAILURE(PseudoTerminal::open());
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 25;
     ASSERT_EQ(::ioctl(terminal, TIOCSWINSZ, &size), 0);
     ASSERT_EQ(::tcgetattr(terminal, &modesAtStart), 0);
-  }
-  void close() {
-    if (terminal >= 0) ::close(terminal);
-    if (master >= 0) ::close(master);
-    terminal = master = -1;
-  }
-  void type(const std::string& bytes) const {
-    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   // What the program has sent to the terminal so far.
   std::string sent() const {
@@ -176,17 +163,8 @@ class PseudoTerminal : public ::testing::Test {
       ::_exit(0);
     }
     if (meanwhile) meanwhile(child);
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return status;
+    return testing::statusOnceEnded(
+        child, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
   }
 
   PseudoTerminalPair pair;

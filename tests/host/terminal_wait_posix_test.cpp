@@ -27,6 +27,8 @@
 
 #include "services/console/screen_host_posix.h"
 #include "services/run_error.h"
+#include "support/child_status_posix.h"
+#include "support/pseudo_terminal_posix.h"
 
 #if defined(__linux__)
 namespace {
@@ -56,32 +58,17 @@ extern "C" int poll(pollfd* descriptors, nfds_t count, int timeoutMs) {
 namespace korvalix::terminal {
 namespace {
 
-class TerminalWaits : public ::testing::Test {
+class TerminalWaits : public ::testing::Test, protected testing::PseudoTerminal {
  protected:
   void SetUp() override {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
+    ASSERT_NO_FATAL_FAILURE(open());
     // Each byte readable as it comes.
     termios modes{};
     ASSERT_EQ(::tcgetattr(terminal, &modes), 0);
     ::cfmakeraw(&modes);
     ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &modes), 0);
   }
-  void TearDown() override {
-    for (int descriptor : {terminal, master}) {
-      if (descriptor >= 0) ::close(descriptor);
-    }
-  }
-  void type(const std::string& bytes) {
-    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  int master = -1;
-  int terminal = -1;
+  void TearDown() override { close(); }
 };
 
 TEST_F(TerminalWaits, EndWithAByteWithRoomOrWithTheTimeOut) {
@@ -168,19 +155,12 @@ TEST_F(TerminalWaits, TheHostsWaitsNeedNoPollThatTakesDevices) {
   }
   ASSERT_GT(child, 0);
   // The master's side is read meanwhile, so that no write of the host's waits for room.
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      break;
-    }
+  const int status = testing::statusOnceEnded(child, [this] {
     char sent[256];
     if (waitToRead(master, -1, 10).result == WaitResult::Ready) {
       (void)::read(master, sent, sizeof sent);
     }
-  }
+  });
   ASSERT_TRUE(WIFEXITED(status)) << "the host still waited after a minute";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "keys or answers wrong";
 }

@@ -9,13 +9,8 @@
 # on to DOS after the error; 0040:00F4 holds AL as the handler returned it at the disk reset
 # (FFFFh when it was not called there).
 
-        .code16
-        .section .text.entry, "ax"
-        .globl  _start
-_start:
-        jmp     install
+#include "hook_start_dos.inc"
 
-oldDos:   .word 0, 0
 settings:                               # as given on the command line
 function: .byte 0
 count:    .byte 0
@@ -48,9 +43,7 @@ raise:
 dosHook:
         cmpb    $0x0D, %ah
         jne     .Lnot_reset
-        cmpb    $0, %cs:reentry
-        je      .Lchain
-        movb    $0, %cs:reentry
+        disarmOrChain reentry
         pushw   %ax
         call    raise
         xorb    %ah, %ah
@@ -97,9 +90,7 @@ dosHook:
         incw    0xF2
         popw    %ax
         popw    %ds
-.Lchain:
-        ljmpw   *%cs:oldDos
-residentEnd:
+#include "hook_end_dos.inc"
 
 install:
         movw    $settings, %di

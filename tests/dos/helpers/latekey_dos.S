@@ -6,13 +6,8 @@
 # data area's word at 0040:00F0 (FFFFh until then). Ends with status 1 when the tail holds no
 # key.
 
-        .code16
-        .section .text.entry, "ax"
-        .globl  _start
-_start:
-        jmp     install
+#include "hook_start_dos.inc"
 
-oldDos: .word   0, 0
 key:    .word   0
 armed:  .byte   0
 
@@ -20,9 +15,7 @@ armed:  .byte   0
 dosHook:
         cmpw    $0x0C07, %ax
         jne     .Lchain
-        cmpb    $0, %cs:armed
-        je      .Lchain
-        movb    $0, %cs:armed
+        disarmOrChain armed
         pushw   %bx
         pushw   %cx
         pushw   %dx
@@ -46,9 +39,7 @@ dosHook:
         int     $0x16
         popw    %cx
         movw    $0x0700, %ax            # and the read
-.Lchain:
-        ljmpw   *%cs:oldDos
-residentEnd:
+#include "hook_end_dos.inc"
 
 install:
         call    tailWord

@@ -4,13 +4,8 @@
 # (extended error) answers AX = 00XX when XX is not 00; with 00 DOS answers it. (All numbers two
 # hexadecimal digits.) Ends with status 1 when the tail holds anything else.
 
-        .code16
-        .section .text.entry, "ax"
-        .globl  _start
-_start:
-        jmp     install
+#include "hook_start_dos.inc"
 
-oldDos:   .word 0, 0
 settings:                               # as given on the command line
 function: .byte 0
 access:   .byte 0
@@ -57,9 +52,7 @@ dosHook:
         andw    $0xFFFE, 6(%bp)
         popw    %bp
         iret
-.Lchain:
-        ljmpw   *%cs:oldDos
-residentEnd:
+#include "hook_end_dos.inc"
 
 install:
         movw    $settings, %di

@@ -25,16 +25,18 @@ const std::vector<std::string> BANNER_ROWS = {"", TITLE, CREDIT, ""};
 // The banner and the first prompt answered N.
 const std::vector<std::string> DECLINED_ROWS = {"", TITLE, CREDIT, "", FIRST_PROMPT + "N"};
 
-// A run that names the keyboard's device word and answers Y: the update open fails, its report
-// follows, and the key prompt waits for the key that LATEKEY.COM types once it has flushed.
-ScreenRun runToTheKeyPrompt(const std::string& keys, const char* lateKey,
-                            std::vector<std::string> before = {"cls"}) {
+// A run on a machine of its own that names the keyboard's device word and answers Y: the update
+// open fails, its report follows, and the key prompt waits for the key that LATEKEY.COM types
+// once it has flushed.
+ScreenResult runToTheKeyPrompt(const std::string& keys, const char* lateKey,
+                               std::vector<std::string> before = {"cls"}) {
   ScreenRun run;
   run.commandWords = "KYBD:";
   run.before = std::move(before);
   run.setup = typedKeys(keys);
   run.lateKey = lateKey;
-  return run;
+  DosMachine machine;
+  return runOnScreen(machine, run);
 }
 
 // Such a run's rows from the answered prompt on: the report, and the key prompt below it.
@@ -176,8 +178,7 @@ TEST(DosScreen, AnEnhancedKeyboardIsReadByItsOwnFunctions) {
 // gives as two bytes included.
 TEST(DosScreen, TheKeyPromptAfterAReportWaitsForAKeyTypedAfterIt) {
   for (const char* key : {"1C0D", "4800", "0000", "8600"}) {
-    DosMachine machine;
-    const ScreenResult result = runOnScreen(machine, runToTheKeyPrompt("yxq", key));
+    const ScreenResult result = runToTheKeyPrompt("yxq", key);
     const Screen& screen = result.screen;
     EXPECT_EQ(result.status, 255) << key;
     EXPECT_EQ(rows(screen, 4, 6), rowsToTheKeyPrompt(screen)) << key;
@@ -194,9 +195,7 @@ TEST(DosScreen, TheKeyPromptAfterAReportWaitsForAKeyTypedAfterIt) {
 // hooks and drivers that watch the console see them (WATCH.COM notes them); the cursor ends
 // below them, a wrapped report line counted.
 TEST(DosScreen, TheReportAndThePromptGoOutThroughDos) {
-  DosMachine machine;
-  const ScreenResult result =
-      runOnScreen(machine, runToTheKeyPrompt("y", "1C0D", {"cls", "C:\\WATCH.COM"}));
+  const ScreenResult result = runToTheKeyPrompt("y", "1C0D", {"cls", "C:\\WATCH.COM"});
   const Screen& screen = result.screen;
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(screen.directOutput(),
@@ -209,9 +208,7 @@ TEST(DosScreen, TheReportAndThePromptGoOutThroughDos) {
 // At the foot of the screen DOS scrolls the whole screen for the report's lines; the cursor still
 // ends below the last of them, and the last row is blank again.
 TEST(DosScreen, AReportAtTheFootOfTheScreenEndsWithTheCursorBelowIt) {
-  DosMachine machine;
-  const ScreenResult result =
-      runOnScreen(machine, runToTheKeyPrompt("y", "1C0D", {"cls", "C:\\SETUP.COM C1700"}));
+  const ScreenResult result = runToTheKeyPrompt("y", "1C0D", {"cls", "C:\\SETUP.COM C1700"});
   const Screen& screen = result.screen;
   EXPECT_EQ(result.status, 255);
   std::vector<std::string> expected = rowsToTheKeyPrompt(screen);
