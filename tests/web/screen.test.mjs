@@ -114,11 +114,7 @@ test('keys typed before the key prompt do not end it', visit(UNREADABLE, async (
     prompt.observe(document.body, {attributeFilter: ['data-key-prompt']});
     for (const key of ['y', 'x', 'x']) type(key);
   });
-  await session.page.waitForFunction(
-      () => (document.body.dataset.waitingForKey === 'true' &&
-             document.body.dataset.keyPrompt === 'any') ||
-          document.body.dataset.state !== 'running',
-      {polling: 'mutation'});
+  await session.waitForKeyPrompt();
   assert.equal(await session.page.evaluate(() => document.body.dataset.state), 'running');
   await session.press('x');
   assert.equal((await session.waitForEnd()).exitStatus, 255);
