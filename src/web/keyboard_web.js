@@ -17,6 +17,8 @@ class ProgramKeys extends EventTarget {
     this.waiting = null;
     this.taken = false;
     this.anyKeyWanted = false;
+    this.promptShown = true;
+    this.prompts = 0;
     this.keysTaken = 0;
     document.addEventListener('keydown', (event) => this.onKeyDown(event));
   }
@@ -29,6 +31,8 @@ class ProgramKeys extends EventTarget {
     this.taken = false;
     this.queue = [];
     this.anyKeyWanted = false;
+    this.promptShown = true;
+    ++this.prompts;
     this.setWaiting(null);
   }
 
@@ -42,9 +46,23 @@ class ProgramKeys extends EventTarget {
     this.queue = [];
   }
 
-  // The program's key prompt, which any key answers, begins or ends.
+  // The program's key prompt, which any key answers, begins or ends. Only a key that comes
+  // once the prompt has been drawn answers it: one typed ahead, whose event the browser hands
+  // on only after the program has already shown the prompt (in the same task, or in a task
+  // that was queued before the screen was drawn again), is passed over. The prompt counts as
+  // drawn in the first task after the next frame; a hidden page draws none, and has no keys
+  // either.
   wantAnyKey(wanted) {
     this.anyKeyWanted = wanted;
+    this.promptShown = !wanted;
+    const prompt = ++this.prompts;
+    if (wanted) {
+      requestAnimationFrame(() => setTimeout(() => {
+        if (prompt !== this.prompts) return;
+        this.promptShown = true;
+        this.changed();
+      }));
+    }
     this.changed();
   }
 
@@ -85,6 +103,7 @@ class ProgramKeys extends EventTarget {
   }
 
   arrive(key) {
+    if (!this.promptShown) return;
     if (this.waiting) {
       const resolve = this.waiting;
       this.setWaiting(null);
@@ -100,14 +119,14 @@ class ProgramKeys extends EventTarget {
     return key;
   }
 
-  // The page shows whether the program waits for a key.
   setWaiting(resolve) {
     this.waiting = resolve;
-    document.body.dataset.waitingForKey = resolve !== null;
     this.changed();
   }
 
+  // The page shows whether the program waits for a key that it would take now, and which.
   changed() {
+    document.body.dataset.waitingForKey = this.waiting !== null && this.promptShown;
     document.body.dataset.keyPrompt = this.anyKeyWanted ? 'any' : 'answer';
     this.dispatchEvent(new Event('change'));
   }

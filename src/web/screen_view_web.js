@@ -26,6 +26,7 @@ class ScreenView {
       for (let column = 0; column < this.columns; ++column) {
         const cell = document.createElement('span');
         cell.className = 'cell';
+        cell.style.setProperty('--column', column);
         cell.textContent = ' ';
         line.append(cell);
         cells.push(cell);

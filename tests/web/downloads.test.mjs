@@ -96,6 +96,7 @@ for (const held of [true, false]) {
              return;
            }
            await session.waitForText(KEY_PROMPT);
+           await session.waitForKeyPrompt();
            await session.press('x');
            assert.equal((await session.waitForEnd()).exitStatus, 255);
            assert.equal((await session.outcome()).title, 'Stopped by an error: Device I/O error.');

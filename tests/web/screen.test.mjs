@@ -97,25 +97,24 @@ test('a read that fails: report, key prompt, status 255', visit(UNREADABLE, asyn
   assert.match(said.text, /Drop it again/);
 }));
 
-// Keys typed before the key prompt shows (here while the file was being read) do not answer
-// it: it waits for one of its own.
-const TYPED_AHEAD = {
-  ...UNREADABLE,
-  faults: {webkit: 'a key typed ahead ends the key prompt'},
-};
-
-test('keys typed before the key prompt do not end it', visit(TYPED_AHEAD, async (session) => {
+// Keys typed before the key prompt shows do not answer it: it waits for one of its own. Those
+// typed while the file was being read, handed on in one task (WebKit runs the program on
+// between them, up to the prompt), and one that the browser hands on after the prompt is
+// written but before the screen is drawn again.
+test('keys typed before the key prompt do not end it', visit(UNREADABLE, async (session) => {
   await session.drop([{name: 'RR.EXE', bytes: UNFIXED}]);
   await session.page.evaluate(() => {
-    for (const key of ['y', 'x', 'x']) {
+    const type = (key) =>
       document.dispatchEvent(new KeyboardEvent('keydown', {key, bubbles: true}));
-    }
+    const prompt = new MutationObserver(() => {
+      if (document.body.dataset.keyPrompt !== 'any') return;
+      prompt.disconnect();
+      type('x');
+    });
+    prompt.observe(document.body, {attributeFilter: ['data-key-prompt']});
+    for (const key of ['y', 'x', 'x']) type(key);
   });
-  await session.page.waitForFunction(
-      () => (document.body.dataset.waitingForKey === 'true' &&
-             document.body.dataset.keyPrompt === 'any') ||
-          document.body.dataset.state !== 'running',
-      {polling: 'mutation'});
+  await session.waitForKeyPrompt();
   assert.equal(await session.page.evaluate(() => document.body.dataset.state), 'running');
   await session.press('x');
   assert.equal((await session.waitForEnd()).exitStatus, 255);

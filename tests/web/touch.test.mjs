@@ -114,10 +114,7 @@ test('a phone answers the key prompt after a report', visit(GONE, async (session
                                           (buttons) => buttons.map((button) => button.dataset.key));
   assert.deepEqual(await shown(), ['y', 'n', 'Escape']);
   await session.tapKey('y');
-  await session.page.waitForFunction(
-      () => document.body.dataset.keyPrompt === 'any' &&
-          document.body.dataset.waitingForKey === 'true',
-      {polling: 'mutation'});
+  await session.waitForKeyPrompt();
   assert.deepEqual(await shown(), ['Enter']);
   assert.ok(await session.inView('#keys'), 'the key for the prompt is in view');
   await session.tapKey('Enter');

@@ -43,8 +43,7 @@ for (let width = 360; width <= 1280; width += 40) WIDTHS.push(width);
 
 for (const width of WIDTHS.sort((a, b) => a - b)) {
   const viewport = {width, height: 800};
-  const faults = {firefox: 'at some widths the 80th cell ends past the box (the cells\' rounding)'};
-  test(`${width} px wide: the screen fits its box`, visit({viewport, faults}, async (session) => {
+  test(`${width} px wide: the screen fits its box`, visit({viewport}, async (session) => {
     const fits = await session.page.evaluate(() => {
       const screen = document.getElementById('screen');
       const box = screen.getBoundingClientRect();
@@ -63,22 +62,26 @@ for (const width of WIDTHS.sort((a, b) => a - b)) {
 
 // The page's own buttons wear its colours, as the on-screen keys do, in whichever engine: the
 // engine's own look may hardly stand out from the page.
-// WebKit gives the file input's own style for its ::file-selector-button.
-const CHOOSER_FAULT = {webkit: 'the file chooser\'s button shows no colours of the page\'s'};
+const BUTTONS = [
+  {name: 'Run', selector: '#run'},
+  // WebKit paints the chooser's button in the page's colours, but its getComputedStyle gives
+  // the file input's own style for ::file-selector-button.
+  {name: 'the file chooser', selector: '#files', pseudo: '::file-selector-button',
+   needs: 'fileButtonStyle'},
+];
 
-test('Run and the file chooser in the page\'s colours', visit({faults: CHOOSER_FAULT},
-                                                              async (session) => {
-  const colours = await session.page.evaluate(() => {
-    const of = (element, pseudo) => {
-      const style = getComputedStyle(element, pseudo);
-      return {color: style.color, background: style.backgroundColor};
-    };
-    return {
-      key: of(document.querySelector('#keys button')),
-      run: of(document.getElementById('run')),
-      chooser: of(document.getElementById('files'), '::file-selector-button'),
-    };
-  });
-  assert.deepEqual(colours.run, colours.key);
-  assert.deepEqual(colours.chooser, colours.key);
-}));
+for (const {name, selector, pseudo, needs} of BUTTONS) {
+  test(`${name} in the page's colours`, visit({needs}, async (session) => {
+    const colours = await session.page.evaluate((selector, pseudo) => {
+      const of = (element, pseudo) => {
+        const style = getComputedStyle(element, pseudo);
+        return {color: style.color, background: style.backgroundColor};
+      };
+      return {
+        key: of(document.querySelector('#keys button')),
+        button: of(document.querySelector(selector), pseudo),
+      };
+    }, selector, pseudo ?? null);
+    assert.deepEqual(colours.button, colours.key);
+  }));
+}

@@ -74,6 +74,8 @@ export async function startWebKit({served, page}) {
     cannot: {
       nativeDrop: 'WebDriver drops no file from the desktop',
       accessibilityTree: 'WebDriver gives no accessibility tree',
+      fileButtonStyle: 'getComputedStyle gives no ::file-selector-button\'s own style ' +
+          '(engine cannot report it)',
     },
     openPage: (options) => openPage(driver.port, served, page, options),
     async stop() {

@@ -240,6 +240,16 @@ export class PageSession {
         {polling: 'mutation'}, count);
   }
 
+  // Waits until the program waits for the key prompt's key, and would take one now, or the run
+  // is over.
+  async waitForKeyPrompt() {
+    await this.page.waitForFunction(
+        () => (document.body.dataset.waitingForKey === 'true' &&
+               document.body.dataset.keyPrompt === 'any') ||
+            document.body.dataset.state !== 'running',
+        {polling: 'mutation'});
+  }
+
   // The run's end: the page's state and the exit status it shows.
   async waitForEnd() {
     await this.page.waitForFunction(() => ['ended', 'failed'].includes(document.body.dataset.state),
