@@ -239,7 +239,10 @@ test('a keyboard-only player with Orca chooses, hears, answers and downloads',
                                   {timeout: TIMEOUT});
        await until('the question said', () => occurrences(run.log.said(from), PROMPT_ROW) > 0);
        // On the screen (focused by the run, or by the click before it), Orca passes keys on.
-       assert.match(run.log.text(), /Using focus mode because \[entry \| The program/);
+       // Orca may take the focus's event after it has said the question: its decision is
+       // waited for.
+       await until('Orca\'s focus mode on the screen',
+                   () => /Using focus mode because \[entry \| The program/.test(run.log.text()));
 
        type('y');
        await page.waitForFunction(() => document.body.dataset.state === 'ended',
