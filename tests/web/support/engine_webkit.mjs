@@ -88,7 +88,13 @@ async function startDriver(display) {
   for (let attempt = 1; ; ++attempt) {
     const port = await freePort();
     const driver = startProcess(programPath(['WebKitWebDriver']), [`--port=${port}`],
-                                {stdio: 'ignore', env: {...process.env, DISPLAY: display}});
+                                {stdio: ['ignore', 'ignore', 'pipe'],
+                                 env: {...process.env, DISPLAY: display}});
+    // What the driver and its browsers last wrote to their standard error, for a report.
+    driver.lastErrors = '';
+    driver.stderr.on('data', (data) => {
+      driver.lastErrors = (driver.lastErrors + data).slice(-1000);
+    });
     const end = Date.now() + TIMEOUT;
     while (driver.exitCode === null && Date.now() < end) {
       try {
@@ -143,7 +149,8 @@ export async function startWebKit({served, page}) {
       } catch (error) {
         if (!(error instanceof SessionNotStarted)) throw error;
         console.warn(`${error.message} (${await browserFound(servers.driver)}); tried again ` +
-                     'with a new driver and X server');
+                     'with a new driver and X server. Its standard error ended with:\n' +
+                     servers.driver.lastErrors);
         stopServers(servers);
         servers = await startServers();
         return openPage(servers.port, served, page, options);
