@@ -218,6 +218,17 @@ function type(key) {
   execFileSync('xdotool', ['key', key], {env: run.env});
 }
 
+// Whether Orca's last reading of a whole page, if any, has ended, or was cut short (it is
+// in it no more).
+function readingDone(log) {
+  const started = log.lastIndexOf('WEB: Doing SayAll');
+  if (started < 0) return true;
+  const since = log.slice(started);
+  const within = since.indexOf('DEFAULT: In SayAll');
+  return since.includes('WEB: textLines complete') ||
+      (within >= 0 && since.includes('DEFAULT: Not in SayAll', within));
+}
+
 const PROMPT_ROW = FIRST_PROMPT.trimEnd();
 const occurrences = (said, text) => said.filter((words) => words.includes(text)).length;
 
@@ -231,6 +242,10 @@ test('a keyboard-only player with Orca chooses, hears, answers and downloads',
        execFileSync('xdotool', ['mousemove', '400', '400', 'click', '1'], {env: run.env});
        await until('the page\'s focus', () => run.log.text().includes('Finished loading') &&
            page.evaluate(() => document.hasFocus()));
+       // A page that Orca found without the focus in it, it reads aloud whole (SayAll), and
+       // while it reads, it leaves a text entry that gets the focus in browse mode, where it
+       // takes Y itself: the player waits for the reading to end (or to be cut short).
+       await until('the end of Orca\'s reading of the page', () => readingDone(run.log.text()));
        const from = run.log.text().length;
        const file = join(run.work, 'RR.EXE');
        await writeFile(file, gameFile(GAME_SIZE, UNPATCHED));
@@ -239,7 +254,10 @@ test('a keyboard-only player with Orca chooses, hears, answers and downloads',
                                   {timeout: TIMEOUT});
        await until('the question said', () => occurrences(run.log.said(from), PROMPT_ROW) > 0);
        // On the screen (focused by the run, or by the click before it), Orca passes keys on.
-       assert.match(run.log.text(), /Using focus mode because \[entry \| The program/);
+       // Orca may take the focus's event after it has said the question: its decision is
+       // waited for.
+       await until('Orca\'s focus mode on the screen',
+                   () => /Using focus mode because \[entry \| The program/.test(run.log.text()));
 
        type('y');
        await page.waitForFunction(() => document.body.dataset.state === 'ended',

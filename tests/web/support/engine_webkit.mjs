@@ -10,7 +10,7 @@
 // - the downloads are not saved: the bytes that the link offers are read in the page, under
 //   the link's name;
 // - requests are those that the page's own resource timing lists.
-import {mkdtemp, readFile, rm, writeFile} from 'node:fs/promises';
+import {mkdtemp, readdir, readFile, readlink, rm, writeFile} from 'node:fs/promises';
 import {createServer} from 'node:net';
 import {tmpdir} from 'node:os';
 import {basename, join} from 'node:path';
@@ -37,17 +37,71 @@ function freePort() {
   });
 }
 
-// The driver on a port that was free a moment ago; tried again should another take it first.
+// The sockets that listen on the TCP port, as a process's descriptors name them.
+async function listeners(port) {
+  const hex = `:${port.toString(16).toUpperCase().padStart(4, '0')}`;
+  const sockets = new Set();
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+    const rows = await readFile(table, 'utf8').catch(() => '');
+    for (const row of rows.split('\n').slice(1)) {
+      const [, local, , state, , , , , , inode] = row.trim().split(/\s+/);
+      if (local?.endsWith(hex) && state === '0A') sockets.add(`socket:[${inode}]`);
+    }
+  }
+  return sockets;
+}
+
+// Whether the process listens on the TCP port itself. A port that was free a moment ago may
+// have been taken since by another test's driver, which would then answer in this one's place
+// (and this one end, unable to listen).
+async function listensOn(pid, port) {
+  const sockets = await listeners(port);
+  const descriptors = await readdir(`/proc/${pid}/fd`).catch(() => []);
+  for (const descriptor of descriptors) {
+    const target = await readlink(`/proc/${pid}/fd/${descriptor}`).catch(() => '');
+    if (sockets.has(target)) return true;
+  }
+  return false;
+}
+
+// For the report of a session that never started: whether the browser that the driver started
+// for it listens where the driver looks for it. The driver, too, gives its browser a port that
+// was free a moment ago, and connects to whatever listens there, waiting for as long as none
+// does or the browser lives.
+async function browserFound(driver) {
+  for (const entry of await readdir('/proc').catch(() => [])) {
+    const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
+    if (Number(stat.replace(/^.*\) /s, '').split(' ')[1]) !== driver.pid) continue;
+    const environment = await readFile(`/proc/${entry}/environ`, 'utf8').catch(() => '');
+    const port = /(?:^|\0)WEBKIT_INSPECTOR_SERVER=[^\0]*:(\d+)/.exec(environment)?.[1];
+    if (!port) continue;
+    if (await listensOn(Number(entry), Number(port))) return `its browser listens on ${port}`;
+    const taken = (await listeners(Number(port))).size > 0;
+    return `its browser does not listen on ${port}${taken ? ', another process does' : ''}`;
+  }
+  return 'its browser is gone';
+}
+
+// The driver on a port that was free a moment ago, once it is the one that listens there and
+// says it is ready; tried again should another take the port first.
 async function startDriver(display) {
   for (let attempt = 1; ; ++attempt) {
     const port = await freePort();
     const driver = startProcess(programPath(['WebKitWebDriver']), [`--port=${port}`],
-                                {stdio: 'ignore', env: {...process.env, DISPLAY: display}});
+                                {stdio: ['ignore', 'ignore', 'pipe'],
+                                 env: {...process.env, DISPLAY: display}});
+    // What the driver and its browsers last wrote to their standard error, for a report.
+    driver.lastErrors = '';
+    driver.stderr.on('data', (data) => {
+      driver.lastErrors = (driver.lastErrors + data).slice(-1000);
+    });
     const end = Date.now() + TIMEOUT;
     while (driver.exitCode === null && Date.now() < end) {
       try {
-        const status = await fetch(`http://127.0.0.1:${port}/status`);
-        if (status.ok) return {driver, port};
+        if (await listensOn(driver.pid, port)) {
+          const status = await fetch(`http://127.0.0.1:${port}/status`);
+          if (status.ok && (await status.json()).value?.ready !== false) return {driver, port};
+        }
       } catch {
         // not listening yet
       }
@@ -58,15 +112,24 @@ async function startDriver(display) {
   }
 }
 
-export async function startWebKit({served, page}) {
+// An X server and a driver on it.
+async function startServers() {
   const {xvfb, display} = await startX();
-  let driver;
   try {
-    driver = await startDriver(display);
+    return {xvfb, ...await startDriver(display)};
   } catch (error) {
     stopProcess(xvfb);
     throw error;
   }
+}
+
+function stopServers({xvfb, driver}) {
+  stopProcess(driver);
+  stopProcess(xvfb);
+}
+
+export async function startWebKit({served, page}) {
+  let servers = await startServers();
   return {
     name: 'webkit',
     // WebDriver has no code for the key.
@@ -77,12 +140,45 @@ export async function startWebKit({served, page}) {
       fileButtonStyle: 'getComputedStyle gives no ::file-selector-button\'s own style ' +
           '(engine cannot report it)',
     },
-    openPage: (options) => openPage(driver.port, served, page, options),
+    // Now and then, on a busy machine, the driver never answers a new session (the browser it
+    // started never reached): that driver, its browsers and its X server are ended, and the
+    // page opened once more with new ones.
+    async openPage(options) {
+      try {
+        return await openPage(servers.port, served, page, options);
+      } catch (error) {
+        if (!(error instanceof SessionNotStarted)) throw error;
+        console.warn(`${error.message} (${await browserFound(servers.driver)}); tried again ` +
+                     'with a new driver and X server. Its standard error ended with:\n' +
+                     servers.driver.lastErrors);
+        stopServers(servers);
+        servers = await startServers();
+        return openPage(servers.port, served, page, options);
+      }
+    },
     async stop() {
-      stopProcess(driver.driver);
-      stopProcess(xvfb);
+      stopServers(servers);
     },
   };
+}
+
+class SessionNotStarted extends Error {}
+
+// A new session, or SessionNotStarted; the request bound more generously than the commands.
+async function newSession(port, capabilities) {
+  try {
+    return await remote({
+      hostname: '127.0.0.1',
+      port,
+      logLevel: 'error',
+      connectionRetryTimeout: 1.5 * TIMEOUT,
+      connectionRetryCount: 0,
+      capabilities,
+    });
+  } catch (error) {
+    throw new SessionNotStarted(`WebKitWebDriver started no session: ${error.message}`,
+                                {cause: error});
+  }
 }
 
 async function openPage(port, served, page, {url, prepare, viewport, javaScript}) {
@@ -91,18 +187,12 @@ async function openPage(port, served, page, {url, prepare, viewport, javaScript}
   if (!javaScript) args.push('--enable-javascript=false');
   let session;
   try {
-    session = await remote({
-      hostname: '127.0.0.1',
-      port,
-      logLevel: 'error',
-      connectionRetryTimeout: TIMEOUT,
-      capabilities: {
-        'browserName': 'MiniBrowser',
-        'wdio:enforceWebDriverClassic': true,
-        'webkitgtk:browserOptions': {
-          binary: process.env.KORVALIX_MINIBROWSER || MINIBROWSER,
-          args,
-        },
+    session = await newSession(port, {
+      'browserName': 'MiniBrowser',
+      'wdio:enforceWebDriverClassic': true,
+      'webkitgtk:browserOptions': {
+        binary: process.env.KORVALIX_MINIBROWSER || MINIBROWSER,
+        args,
       },
     });
     const scripts = [watchPage, ...prepare].map(String);
